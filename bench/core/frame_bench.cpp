@@ -1,4 +1,5 @@
-// Cost of one frame of our own code in each phase of the show, GL calls costing next to nothing.
+// Cost of one frame (one step) of our own code in each phase of the show, GL calls costing
+// next to nothing.
 #include <benchmark/benchmark.h>
 
 #include "effects/fireworks.h"
@@ -56,7 +57,11 @@ void Frame(benchmark::State &state) {
     scrollText = p.effect == 8 ? endScroller : defaultScroller;
     for (auto _ : state) {
         timelineState() = TimelineState{p.effect, 0, 1501};
-        display();
+        // One step at the phase's moment (waiting: the title frame, which is not a step).
+        if (p.playing)
+            showStep();
+        else
+            display();
         benchmark::ClobberMemory();
     }
     playingSong = 0;

@@ -11,6 +11,13 @@
 
 unsigned glutModeFor(unsigned) { return GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH; }
 
+void skipPixels(bool skip) {
+    if (skip)
+        glEnable(GL_RASTERIZER_DISCARD);
+    else
+        glDisable(GL_RASTERIZER_DISCARD);
+}
+
 GLuint newTextureName() {
     GLuint name = 0;
     glGenTextures(1, &name);

@@ -23,3 +23,8 @@ void installGlutErrorHandlers();
 
 // Reports a window that could not be created and ends the program with status 1.
 void windowFailed(const char *what);
+
+// Turns the rasteriser off (a step of the show whose pixels nobody sees) or back on. Every
+// GL call still runs and changes GL's state as it would, but no pixel, depth value or clear
+// reaches the frame.
+void skipPixels(bool skip);

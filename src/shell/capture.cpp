@@ -11,7 +11,7 @@
 #include "platform/time.h"
 #include "shell/democlock.h"
 #include "shell/progress.h"
-#include "shell/timeline.h"
+#include "shell/steps.h"
 
 namespace {
 // Seconds of the virtual clock at frame 0; any value would do, the clock counts from its reset.
@@ -22,6 +22,8 @@ long firstFrameAtOrAfter(long us, int fps) { return (us * fps + 999999) / 100000
 }  // namespace
 
 long frameTimeUs(long frame, int fps) { return frame * 1000000 / fps; }
+
+int32_t frameStep(long frame, int fps) { return int32_t(frame * 100 / fps); }
 
 long frameSample(long frame, int fps) { return frame * (captureSampleRate / fps); }
 
@@ -62,16 +64,16 @@ bool runCaptureFrames(const CaptureSpan &span, FrameSink sink, const std::atomic
     getTimeWithStatus(clockReset);
     playingSong.store(1, std::memory_order_relaxed);
 
+    forgetShowSteps();
     Progress progress = startProgress(span.end);
     for (long k = 0; k < span.end; ++k) {
         if (stop && stop->load()) return false;
         setVirtualTime(clockBase, frameTimeUs(k, span.fps));
         bool write = writesFrame(span, k);
-        if (!write) glEnable(GL_RASTERIZER_DISCARD);
-        display();
-        if (!write) {
-            glDisable(GL_RASTERIZER_DISCARD);
-        } else {
+        // Frame k shows the last step at or before its moment; the steps since the previous
+        // frame run first, so every rate sees the show of one frame per centisecond.
+        runShowSteps(frameStep(k, span.fps), write);
+        if (write) {
             glReadPixels(0, 0, frameWidth, frameHeight, GL_RGB, GL_UNSIGNED_BYTE, bottomFirst.data());
             // GL delivers the bottom row first; pictures and videos start at the top.
             for (int row = 0; row < frameHeight; ++row)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 // The 48 kHz audio rate of a capture; every frame spans a whole number of its samples.
@@ -25,6 +26,9 @@ CaptureSpan captureSpan(int fps, long fromUs, long toUs, const std::vector<long>
 // Show time of a frame, in microseconds: frame × 1 000 000 / fps, rounded down.
 long frameTimeUs(long frame, int fps);
 
+// The show step a frame shows: the last centisecond at or before its moment, ⌊frame × 100 / fps⌋.
+int32_t frameStep(long frame, int fps);
+
 // The first 48 kHz sample that belongs to the frame.
 long frameSample(long frame, int fps);
 
@@ -42,8 +46,9 @@ struct FrameSink {
 
 // Runs frames 0 … span.end − 1 of the show in the current GL context, which must hold the
 // show's state fresh from start-up and its offscreen frame (presentation to the window off).
-// The song counts as playing from frame 0, so the timeline plays. Frames that are not written
-// are drawn with rasterisation discarded: their state (particles, timeline) advances exactly
-// as if they were drawn, and every frame starts by clearing the whole frame anyway. Shows a
-// progress bar on stderr. false when the sink refused a frame or stop was set.
+// The song counts as playing from frame 0, so the timeline plays. Every step of the show up to
+// the last frame's runs, one per centisecond; only the step of a written frame is drawn, the
+// others skip their pixels, which advances their state (particles, timeline) exactly as
+// drawing would. Shows a progress bar on stderr. false when the sink refused a frame or stop
+// was set.
 bool runCaptureFrames(const CaptureSpan &span, FrameSink sink, const std::atomic<bool> *stop);

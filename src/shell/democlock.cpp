@@ -12,6 +12,8 @@ int32_t startSec = 0;
 int32_t startUSec = 0;  // centiseconds, despite the name
 int32_t pauseSec = 0;
 int32_t pauseUSec = 0;
+bool held = false;
+int32_t heldAt = 0;
 
 // 32-bit wrap-around arithmetic, done unsigned so that it is defined behaviour.
 int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
@@ -35,9 +37,17 @@ int getTimeWithStatus(int mode) {
             startUSec = wrap(int64_t(startUSec) + h - pauseUSec);
             break;
         default:
+            if (held) return heldAt;
             break;
     }
     return wrap((int64_t(s) - startSec) * 100 + (int64_t(h) - startUSec));
 }
 
 int getTime() { return getTimeWithStatus(-1); }
+
+void holdClock(int centiseconds) {
+    held = true;
+    heldAt = centiseconds;
+}
+
+void releaseClock() { held = false; }

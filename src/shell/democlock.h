@@ -12,3 +12,9 @@ int getTimeWithStatus(int mode);
 
 // The elapsed centiseconds; the same as getTimeWithStatus(-1).
 int getTime();
+
+// Holds every reading at that value until releaseClock, while one step of the show runs: a
+// step sees one moment throughout, as a frame drawn on its own centisecond would. The modes
+// (reset, pause, resume) still act on the time of day.
+void holdClock(int centiseconds);
+void releaseClock();

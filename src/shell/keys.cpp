@@ -12,10 +12,11 @@ namespace {
 long long centisecondOf(const TimeOfDay &now) { return now.sec * 100LL + now.usec / 10000; }
 }  // namespace
 
-// The particles advance once per frame and relaunch on the demo clock's centiseconds, so the
-// show was made for at most one frame per centisecond; without vsync a modern machine would
-// draw hundreds and starve the music player. Frames are therefore paced to one per
-// centisecond of the time of day, by sleeping until the next centisecond begins.
+// The show advances one step per centisecond however often frames are presented (steps.h),
+// so a frame more often than that would only show the same step again; without vsync a
+// modern machine would draw hundreds and starve the music player. Presentations are therefore
+// paced to at most one per centisecond of the time of day, by sleeping until the next
+// centisecond begins; with vsync the screen's refresh paces them below that.
 void idle() {
     static long long lastFrame = -1;
     TimeOfDay now = timeOfDay();

@@ -1,6 +1,6 @@
 // The effect timeline. Before the song plays, the title picture shows and the demo clock is
 // held at zero; once it plays, effect numbers advance at fixed clock values, one rule a
-// frame, and never go back, so a late frame only delays a switch and never skips one.
+// step, and never go back, so a late step only delays a switch and never skips one.
 #include "shell/timeline.h"
 
 #include <GL/freeglut.h>
@@ -14,6 +14,7 @@
 #include "music/listener.h"
 #include "platform/frame.h"
 #include "shell/democlock.h"
+#include "shell/steps.h"
 
 int32_t effectStartTime = 0;
 int32_t scrollStartTime = 0;
@@ -110,23 +111,22 @@ void drawOverlay(const OverlayQuad &q, float alpha) {
 
 }  // namespace
 
-void display() {
-    TimelineState &s = timelineState();
+namespace {
+// What every frame does first: a clear, the perspective, and the clock's reading.
+void beginFrame(TimelineState &s) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glFrustum(-ratio, ratio, -1.0, 1.0, 1.414, 1000.0);
     glMatrixMode(GL_MODELVIEW);
-
     s.tmp = getTime();
-    const int32_t t = s.tmp;
+}
+}  // namespace
 
-    if (playingSong.load(std::memory_order_relaxed) == 0) {
-        getTimeWithStatus(clockReset);
-        drawPicture();
-        presentFrame();
-        return;
-    }
+void showStep() {
+    TimelineState &s = timelineState();
+    beginFrame(s);
+    const int32_t t = s.tmp;
 
     ColourRecord colour{1.0f, 1.0f, 1.0f, 1.0f};
     if (t <= titleEnd) drawPicture();
@@ -158,6 +158,22 @@ void display() {
         scrolltext1(t, colour);
     else if (scrollStartTime > 0 && scrollPauseTime == 0)
         scrolltext2(t, colour);
+}
 
-    presentFrame();
+void display() {
+    if (playingSong.load(std::memory_order_relaxed) == 0) {
+        // Waiting for the song: the clock is held at zero and the title shows at full
+        // brightness; the show's steps start from 0 once the song plays.
+        beginFrame(timelineState());
+        getTimeWithStatus(clockReset);
+        drawPicture();
+        forgetShowSteps();
+        presentFrame();
+        return;
+    }
+    const int32_t now = getTime();
+    if (stepsBehind(now) > maxCatchUpSteps) skipShowStepsTo(now);
+    // With nothing new to draw, the held frame is shown again; without an offscreen frame
+    // there is none to show.
+    if (runShowSteps(now, true) > 0 || frameIsOffscreen()) presentFrame();
 }

@@ -14,10 +14,16 @@ extern float ratio;                 // half-width of the perspective's near wind
 // The display callback's own state, kept from frame to frame.
 struct TimelineState {
     int32_t effectCounter;  // the effect number, 0 … 8, only ever increasing
-    int32_t tmp;            // the clock value of the current frame
+    int32_t tmp;            // the clock value of the current step
     int32_t tmpTime;        // the clock value at which the fade-in ramp began
 };
 TimelineState &timelineState();
 
-// The GLUT display callback.
+// One step of the playing show: everything one frame does at the demo clock's reading (held
+// by the caller for the whole step), up to but not including its presentation.
+void showStep();
+
+// The GLUT display callback. Waiting for the song: the title, and the clock held at zero.
+// Playing: every step due since the last presentation (see steps.h), the last one drawn,
+// then the frame presented.
 void display();

@@ -104,11 +104,11 @@ TEST_F(CaptureLoopTest, RunsEveryFrameFromTheStartAndWritesOnlyTheSpan) {
     ASSERT_TRUE(runCaptureFrames(span, FrameSink{this, take}, nullptr));
     EXPECT_EQ(written, (std::vector<long>{50, 51, 52, 53, 54}));
     EXPECT_EQ(playingSong.load(), 1) << "the song counts as playing from frame 0";
-    EXPECT_EQ(recgl::count("glClear"), 55u) << "frames 0 … 54 all run";
+    EXPECT_EQ(recgl::count("glClear"), 109u) << "frames 0 … 54 run every step 0 … 108";
     EXPECT_EQ(recgl::count("glReadPixels"), 5u);
     EXPECT_EQ(recgl::count("glutSwapBuffers"), 0u) << "the window is never touched";
-    // Frames that are only run draw nothing: rasterisation is discarded around each of them,
-    // and never while a written frame draws.
+    // Steps that are only run draw nothing: rasterisation is discarded around each of them,
+    // and never while the step of a written frame draws.
     size_t discarded = 0, clearsDiscarded = 0;
     bool discarding = false;
     for (const recgl::Call &c : recgl::calls()) {
@@ -122,8 +122,8 @@ TEST_F(CaptureLoopTest, RunsEveryFrameFromTheStartAndWritesOnlyTheSpan) {
             EXPECT_FALSE(discarding);
         }
     }
-    EXPECT_EQ(discarded, 50u);
-    EXPECT_EQ(clearsDiscarded, 50u);
+    EXPECT_EQ(discarded, 104u);
+    EXPECT_EQ(clearsDiscarded, 104u);
     EXPECT_FALSE(discarding);
     // The last frame (54 at 50 fps) read the clock at 108 centiseconds.
     EXPECT_EQ(timelineState().tmp, 108);

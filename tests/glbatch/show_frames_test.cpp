@@ -26,6 +26,7 @@
 #include "recording_gl.h"
 #include "shell/democlock.h"
 #include "shell/startup.h"
+#include "shell/steps.h"
 #include "shell/timeline.h"
 
 namespace {
@@ -67,6 +68,7 @@ void freshShow(bool batched) {
     initShowState();
     testing::internal::GetCapturedStderr();
     scrollText = defaultScroller;
+    forgetShowSteps();
 }
 
 // Runs the show to the last moment and keeps what each moment's frame drew.

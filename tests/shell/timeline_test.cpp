@@ -60,11 +60,12 @@ struct TimelineTest : ::testing::Test {
 
     long songStart = 1000;  // the time of day, in seconds, at which the song started
 
-    // Runs display() at demo time t (centiseconds since the song started).
+    // Runs one step of the show at demo time t (centiseconds since the song started): what one
+    // frame drawn at that moment does.
     Frame frameAt(int t) {
         setVirtualTime(songStart + t / 100, (t % 100) * 10000L);
         size_t from = recgl::calls().size();
-        display();
+        showStep();
         Frame f;
         long lastIdentity = -1;
         for (size_t i = from; i < recgl::calls().size(); ++i)
@@ -230,9 +231,13 @@ TEST_F(TimelineTest, StopAndRestartOfTheSongReturnsToTheTitleWithoutRewinding) {
     frameAt(3000);
     ASSERT_EQ(timelineState().effectCounter, 2);
     playingSong = 0;
-    Frame waiting = frameAt(3100);
-    EXPECT_EQ(waiting.titleQuads, 6);
-    EXPECT_EQ(waiting.starQuads, 0);
+    setVirtualTime(songStart + 31, 0);
+    size_t from = recgl::calls().size();
+    display();
+    int titleQuads = 0;
+    for (const recgl::Quad &q : recgl::quads(from)) titleQuads += q.texture >= titleName && q.texture < titleName + 6;
+    EXPECT_EQ(titleQuads, 6);
+    EXPECT_EQ(recgl::quads(from).size(), 6u) << "no star field while waiting";
     playingSong = 1;
     // The clock counts from the restart again; the effect number stays.
     songStart = 2000;

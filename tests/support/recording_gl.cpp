@@ -168,6 +168,7 @@ void setEnable(GLenum cap, bool on) {
     if (cap == GL_BLEND) s.blend = on;
     if (cap == GL_TEXTURE_2D) s.texture2d = on;
     if (cap == GL_DEPTH_TEST) s.depthTest = on;
+    if (cap == GL_RASTERIZER_DISCARD) s.rasterizerDiscard = on;
 }
 }  // namespace
 
@@ -186,6 +187,7 @@ GLboolean glIsEnabled(GLenum cap) {
     if (cap == GL_BLEND) return s.blend;
     if (cap == GL_TEXTURE_2D) return s.texture2d;
     if (cap == GL_DEPTH_TEST) return s.depthTest;
+    if (cap == GL_RASTERIZER_DISCARD) return s.rasterizerDiscard;
     return GL_FALSE;
 }
 
@@ -374,7 +376,7 @@ void glVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     if (r.pending.size() == 4) {
         recgl::Quad q{s.boundTexture, s.color, s.normal, {r.pending[0], r.pending[1], r.pending[2], r.pending[3]},
                       s.blend, r.pendingFirstCall};
-        r.quads.push_back(q);
+        if (!s.rasterizerDiscard) r.quads.push_back(q);
         r.pending.clear();
     }
 }
@@ -538,7 +540,7 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
                                               m[2] * x + m[6] * y + m[10] * z + m[14] * w};
             if (c) quad.color = {c[0], c[1], c[2], r.colorArray.size > 3 ? c[3] : 1.0f};
         }
-        r.quads.push_back(quad);
+        if (!s.rasterizerDiscard) r.quads.push_back(quad);
     }
 }
 

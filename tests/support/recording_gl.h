@@ -48,6 +48,7 @@ struct Texture {
 struct State {
     GLuint boundTexture = 0;
     bool blend = false, texture2d = false, depthTest = false;
+    bool rasterizerDiscard = false;  // while set, nothing is drawn: no quads are gathered
     GLenum blendSrc = GL_ONE, blendDst = GL_ZERO;
     GLint texEnvMode = GL_MODULATE;
     GLenum matrixMode = GL_MODELVIEW;
@@ -104,7 +105,7 @@ long find(const std::string &name, size_t from = 0);
 // Every call's name from the given index on, in order.
 std::vector<std::string> names(size_t from = 0);
 
-// The quads drawn from the given call index on.
+// The quads drawn from the given call index on (none while rasterisation was discarded).
 std::vector<Quad> quads(size_t from = 0);
 
 // One line per call, for failure messages.

@@ -174,6 +174,15 @@ void flush() {
     size_t n = l.inBegin ? l.openStart : l.pending.size();
     if (n == 0) return;
     const RealGl &gl = real();
+    // With the rasteriser off, a draw would change nothing: what was gathered is dropped
+    // instead, and GL never sees the vertices of a step whose pixels are skipped.
+    auto discard = l.capabilities.find(GL_RASTERIZER_DISCARD);
+    if (discard != l.capabilities.end() && discard->second) {
+        l.counts.discarded += long(n);
+        l.pending.erase(l.pending.begin(), l.pending.begin() + long(n));
+        l.openStart = 0;
+        return;
+    }
     const Vertex *v = l.pending.data();
     gl.enableClientState(GL_VERTEX_ARRAY);
     gl.enableClientState(GL_TEXTURE_COORD_ARRAY);

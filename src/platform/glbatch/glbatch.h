@@ -12,6 +12,8 @@
 //   go to GL as they are.
 // - Calls a real GL refuses between glBegin and glEnd (matrix operations, binds, enables, …)
 //   are dropped, as GL drops them; an incomplete last primitive of a glBegin … glEnd is dropped.
+// - While GL_RASTERIZER_DISCARD is enabled (a step of the show whose pixels are skipped), what
+//   is gathered is dropped instead of drawn: GL would rasterise none of it.
 // - Per vertex it carries position, texture coordinate and colour. Normals matter only to
 //   lighting, which the show never enables: the current normal is kept and handed on, but not
 //   per vertex.
@@ -32,5 +34,6 @@ struct BatchCounts {
     long draws = 0;     // vertex-array draws handed to GL
     long vertices = 0;  // vertices in them
     long dropped = 0;   // calls dropped as a real GL would refuse them
+    long discarded = 0; // vertices gathered while the rasteriser was off, never handed to GL
 };
 BatchCounts batchCounts();
