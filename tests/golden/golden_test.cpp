@@ -6,14 +6,16 @@
 //
 // One run with a list of frames (--frames) instead of one --from/--to run per moment: every
 // capture runs the show from its start, so twelve runs would cost twelve times the show up to
-// each moment; one run costs the show once, up to the last moment (about 20 s at 50 fps).
+// each moment; one run costs the show once, up to the last moment.
 //
-// The demo draws through its batching GL layer; the frames must match the references with the
-// layer on and off (CORVALIS_GL_BATCH=0), i.e. the layer changes no operation's result beyond
-// the rounding of the model-view product.
+// The references are the show as made, one frame per centisecond: a 100 fps capture without
+// the batching layer. The show steps once per centisecond at any capture rate, so captures at
+// 50 and 60 fps must give the same frames at the same moments (here without the layer they come
+// out identical, mean difference 0), and so must the batching layer (CORVALIS_GL_BATCH=1), within
+// the rounding of the model-view product on the CPU.
 //
-// CORVALIS_UPDATE_GOLDEN=1 makes the test write the references (from the run without the layer)
-// and docs/show.png, the contact sheet of the twelve frames, instead of comparing.
+// CORVALIS_UPDATE_GOLDEN=1 makes the test write the references (from the 100 fps run) and
+// docs/show.png, the contact sheet of the twelve frames, instead of comparing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,18 +33,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int goldenFps = 50;
-
 struct Moment {
-    long frame;  // at 50 frames per second
+    long centisecond;  // of show time: the frame number at 100 fps
     const char *what;
 };
 
+// Each falls on a frame at 50 and at 60 fps too (a multiple of 5 centiseconds).
 constexpr Moment moments[] = {
-    {100, "title"},           {225, "title-fading"},   {625, "wheel-texts"},   {1050, "stars-and-wheel"},
-    {1800, "fireworks"},      {3000, "sine-scroller"}, {5300, "greetings"},    {6600, "credits"},
-    {8800, "stroke-logo"},    {9980, "flash-a"},       {10080, "flash-b"},     {10750, "closing-scroller"},
+    {200, "title"},           {450, "title-fading"},   {1250, "wheel-texts"},  {2100, "stars-and-wheel"},
+    {3600, "fireworks"},      {6000, "sine-scroller"}, {10600, "greetings"},   {13200, "credits"},
+    {17600, "stroke-logo"},   {19960, "flash-a"},      {20160, "flash-b"},     {21500, "closing-scroller"},
 };
+
+// The frame that shows the moment in a capture at fps.
+long frameAt(const Moment &m, int fps) { return m.centisecond * fps / 100; }
 
 // Tolerances: the mean difference per channel, and the share of pixels whose largest channel
 // difference exceeds bigDifference.
@@ -52,7 +56,7 @@ constexpr double bigShareTolerance = 0.01;
 
 std::string referenceName(const Moment &m) {
     char name[64];
-    std::snprintf(name, sizeof name, "frame-%06ld-%s.png", m.frame, m.what);
+    std::snprintf(name, sizeof name, "frame-%06ld-%s.png", m.centisecond, m.what);
     return name;
 }
 
@@ -102,13 +106,17 @@ void writeContactSheet(const std::vector<Picture> &frames, const std::string &pa
     ASSERT_TRUE(writePng(path, sheet.data(), width, height, &error)) << error;
 }
 
-// One capture run: with the batching layer or without it.
-struct Layer {
+// One capture run: at a frame rate, with the batching layer or without it.
+struct Run {
     const char *name;
+    int fps;
     const char *batch;  // the value of CORVALIS_GL_BATCH
 };
 
-struct Golden : ::testing::TestWithParam<Layer> {};
+// The run the references come from.
+bool isReferenceRun(const Run &r) { return r.fps == 100 && std::string(r.batch) == "0"; }
+
+struct Golden : ::testing::TestWithParam<Run> {};
 
 TEST_P(Golden, TwelveMomentsOfTheShowMatchTheirReferences) {
     std::string pattern = (fs::temp_directory_path() / "corvalis-golden-XXXXXX").string();
@@ -118,18 +126,22 @@ TEST_P(Golden, TwelveMomentsOfTheShowMatchTheirReferences) {
     const std::string folder = name.data(), out = folder + "/frames";
     std::error_code ec;
     std::string list;
-    for (const Moment &m : moments) list += (list.empty() ? "" : ",") + std::to_string(m.frame);
+    const int fps = GetParam().fps;
+    for (const Moment &m : moments) {
+        ASSERT_EQ(m.centisecond * fps % 100, 0) << m.what << " falls between two frames at " << fps << " fps";
+        list += (list.empty() ? "" : ",") + std::to_string(frameAt(m, fps));
+    }
+    const bool update = std::getenv("CORVALIS_UPDATE_GOLDEN") != nullptr;
+    if (update && !isReferenceRun(GetParam())) GTEST_SKIP() << "references come from the 100 fps run without the layer";
     std::string command = std::string("CORVALIS_GL_BATCH=") + GetParam().batch + " '" + CORVALIS_RUN_DIR +
-                          "/corvalis' --capture '" + out + "' --fps " +
-                          std::to_string(goldenFps) + " --frames " + list + " 2>'" + folder + "/capture.log'";
+                          "/corvalis' --capture '" + out + "' --fps " + std::to_string(fps) + " --frames " + list +
+                          " 2>'" + folder + "/capture.log'";
     ASSERT_EQ(std::system(command.c_str()), 0) << "capture failed; see " << folder << "/capture.log";
 
-    const bool update = std::getenv("CORVALIS_UPDATE_GOLDEN") != nullptr;
-    if (update && std::string(GetParam().batch) != "0") GTEST_SKIP() << "references come from the run without the layer";
     const std::string references = std::string(CORVALIS_SOURCE_DIR) + "/tests/golden";
     std::vector<Picture> captured;
     for (const Moment &m : moments) {
-        std::string shot = out + "/" + capturedName(m.frame);
+        std::string shot = out + "/" + capturedName(frameAt(m, fps));
         Picture got = load(shot);
         ASSERT_EQ(got.width, 640) << shot;
         ASSERT_EQ(got.height, 480) << shot;
@@ -152,10 +164,10 @@ TEST_P(Golden, TwelveMomentsOfTheShowMatchTheirReferences) {
             if (worst > bigDifference) ++big;
         }
         double mean = sum / double(got.rgb.size()), share = double(big) / double(got.rgb.size() / 3);
-        std::printf("frame %5ld %-16s mean difference %.4f, %.4f%% of pixels off by more than %d\n", m.frame, m.what,
-                    mean, share * 100, bigDifference);
+        std::printf("%3d fps frame %5ld %-16s mean difference %.4f, %.4f%% of pixels off by more than %d\n", fps,
+                    frameAt(m, fps), m.what, mean, share * 100, bigDifference);
         EXPECT_TRUE(mean <= meanTolerance && share <= bigShareTolerance)
-            << "frame " << m.frame << " (" << m.frame / double(goldenFps) << " s, " << m.what
+            << fps << " fps frame " << frameAt(m, fps) << " (" << m.centisecond / 100.0 << " s, " << m.what
             << ") differs from its reference: mean difference " << mean << " per channel, " << share * 100
             << "% of pixels off by more than " << bigDifference << " (tolerances " << meanTolerance << " and "
             << bigShareTolerance * 100 << "%); captured frame: " << shot;
@@ -164,7 +176,9 @@ TEST_P(Golden, TwelveMomentsOfTheShowMatchTheirReferences) {
     if (!HasFailure()) fs::remove_all(folder, ec);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layers, Golden, ::testing::Values(Layer{"Batched", "1"}, Layer{"Unbatched", "0"}),
-                         [](const ::testing::TestParamInfo<Layer> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, Golden,
+                         ::testing::Values(Run{"Unbatched100fps", 100, "0"}, Run{"Unbatched50fps", 50, "0"},
+                                           Run{"Batched50fps", 50, "1"}, Run{"Batched60fps", 60, "1"}),
+                         [](const ::testing::TestParamInfo<Run> &info) { return std::string(info.param.name); });
 
 }  // namespace

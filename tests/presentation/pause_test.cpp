@@ -21,6 +21,7 @@
 #include "shell/democlock.h"
 #include "shell/keys.h"
 #include "shell/pause.h"
+#include "shell/steps.h"
 #include "testfiles.h"
 
 namespace {
@@ -130,7 +131,10 @@ TEST_F(PauseTest, WhilePausedTheDisplayCallbackShowsTheHeldFrameWithoutDrawing) 
     ASSERT_TRUE(showPaused());
     setWindowSize(1920, 1080);  // a resize while paused asks for a redisplay
     size_t from = recgl::calls().size();
+    const long stepsBefore = stepCounts().run;
+    setVirtualTime(5030, 0);  // the clock reads on while paused: still no step may run
     showFrame();
+    EXPECT_EQ(stepCounts().run, stepsBefore);
     EXPECT_EQ(recgl::count("glBegin", from), 0u) << recgl::dump(from);
     EXPECT_EQ(recgl::count("glClear", from), 1u) << "only the window's bars";
     EXPECT_EQ(recgl::count("glBlitFramebuffer", from), 1u);

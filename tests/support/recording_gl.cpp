@@ -104,6 +104,12 @@ void reset() {
     r.vertexArray = r.texCoordArray = r.colorArray = Recorder::Array{};
 }
 
+void forgetCalls() {
+    Recorder &r = rec();
+    r.calls.clear();
+    r.quads.clear();
+}
+
 const std::vector<Call> &calls() { return rec().calls; }
 const State &state() { return rec().state; }
 GlutState &glut() { return rec().glut; }

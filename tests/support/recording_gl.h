@@ -86,6 +86,9 @@ struct GlutState {
 // Forgets every call, texture and state, as a fresh context would have them.
 void reset();
 
+// Forgets the calls and quads logged so far, keeping every tracked state (long runs).
+void forgetCalls();
+
 // Turns the call log and the gathering of quads off (for benchmarks, where the recording GL
 // stands in for a no-op GL) or back on. Bindings and enables are still tracked; rotations and
 // translations are not followed while it is off.
