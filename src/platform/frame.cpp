@@ -13,6 +13,7 @@ GLuint frameBuffer = 0;
 GLuint colourBuffer = 0, depthBuffer = 0;
 bool toWindow = true;
 bool vsyncWanted = true;
+bool vsyncOn = false;
 int windowWidth = frameWidth, windowHeight = frameHeight;
 
 // Reshape callback: remembers the size; the show's viewport stays on the 640×480 frame
@@ -75,8 +76,11 @@ void setVsyncWanted(bool on) { vsyncWanted = on; }
 void openPresentation() {
     openFrame();
     // Capture never waits for the screen; a window without vsync keeps the show's own pacing.
-    setSwapInterval(vsyncWanted && toWindow ? 1 : 0);
+    const bool wanted = vsyncWanted && toWindow;
+    vsyncOn = setSwapInterval(wanted ? 1 : 0) && wanted;
 }
+
+bool vsyncActive() { return vsyncOn; }
 
 bool frameIsOffscreen() { return frameBuffer != 0; }
 

@@ -31,6 +31,10 @@ void setVsyncWanted(bool on);
 // the window, the swap interval (vsync unless turned off).
 void openPresentation();
 
+// True when presentations wait for the screen's vertical blank (the driver took the swap
+// interval); false without vsync, under Xvfb and in capture.
+bool vsyncActive();
+
 // True once openFrame has succeeded.
 bool frameIsOffscreen();
 

@@ -4,29 +4,33 @@
 #include <GL/freeglut.h>
 
 #include "image/ppm.h"
+#include "platform/frame.h"
 #include "platform/time.h"
 #include "shell/musiclink.h"
 #include "shell/pause.h"
 
 namespace {
-long long centisecondOf(const TimeOfDay &now) { return now.sec * 100LL + now.usec / 10000; }
+constexpr long long showStepUs = 10000;   // one centisecond: one step of the show
+constexpr long long vsyncFloorUs = 4000;  // at most 250 presentations a second with vsync
 }  // namespace
 
-// The show advances one step per centisecond however often frames are presented (steps.h),
-// so a frame more often than that would only show the same step again; without vsync a
-// modern machine would draw hundreds and starve the music player. Presentations are therefore
-// paced to at most one per centisecond of the time of day, by sleeping until the next
-// centisecond begins; with vsync the screen's refresh paces them below that.
+// The show advances one step per centisecond however often frames are presented (steps.h).
+// Without vsync a modern machine would present hundreds of frames a second, showing each step
+// several times and starving the music player, so presentations are paced to one per
+// centisecond of the time of day, by sleeping until the next centisecond begins. With vsync
+// the screen paces them at its own refresh, 60 or 144 Hz alike; the shorter floor only guards
+// against a driver that takes the swap interval and then does not wait.
 void idle() {
     static long long lastFrame = -1;
+    const long long period = vsyncActive() ? vsyncFloorUs : showStepUs;
     TimeOfDay now = timeOfDay();
-    long long centi = centisecondOf(now);
-    if (centi <= lastFrame) {
-        long long wait = (lastFrame + 1) * 10000LL - (now.sec * 1000000LL + now.usec);
+    long long slot = (now.sec * 1000000LL + now.usec) / period;
+    if (slot <= lastFrame) {
+        long long wait = (lastFrame + 1) * period - (now.sec * 1000000LL + now.usec);
         sleepMicroseconds(static_cast<long>(wait));
-        centi = lastFrame + 1;
+        slot = lastFrame + 1;
     }
-    lastFrame = centi;
+    lastFrame = slot;
     glutPostRedisplay();
 }
 
