@@ -8,6 +8,7 @@
 #include "image/texture.h"
 #include "music/listener.h"
 #include "platform/random.h"
+#include "platform/render.h"
 #include "platform/time.h"
 #include "recording_gl.h"
 #include "shell/democlock.h"
@@ -42,7 +43,10 @@ void setUpShow() {
     useVirtualClock(true);
 }
 
-void Frame(benchmark::State &state) {
+// One step at the phase's moment, drawn or with its pixels skipped (a step between two
+// presentations). Our code does the same either way; through the batching layer a skipped
+// step's quads are dropped instead of handed to GL.
+void runPhase(benchmark::State &state, bool skipped) {
     const Phase &p = phases[state.range(0)];
     state.SetLabel(p.name);
     setUpShow();
@@ -58,16 +62,22 @@ void Frame(benchmark::State &state) {
     for (auto _ : state) {
         timelineState() = TimelineState{p.effect, 0, 1501};
         // One step at the phase's moment (waiting: the title frame, which is not a step).
-        if (p.playing)
-            showStep();
-        else
+        if (!p.playing) {
             display();
+        } else {
+            if (skipped) skipPixels(true);
+            showStep();
+            if (skipped) skipPixels(false);
+        }
         benchmark::ClobberMemory();
     }
     playingSong = 0;
     useVirtualClock(false);
     recgl::setRecording(true);
 }
+void Frame(benchmark::State &state) { runPhase(state, false); }
+void SkippedStep(benchmark::State &state) { runPhase(state, true); }
 BENCHMARK(Frame)->DenseRange(0, int(sizeof phases / sizeof phases[0]) - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SkippedStep)->DenseRange(1, int(sizeof phases / sizeof phases[0]) - 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,9 +2,10 @@
 // (Mesa's llvmpipe under Xvfb on the project's machines), drawn through the batching layer and
 // without it, against the empty frame (clear and swap) in the same window and the same run.
 //
-// The show runs from its start on the virtual clock, one centisecond per frame as the demo
-// paces it, with no vsync. Between the measured windows it is run with rasterisation discarded
-// and no presentation, so that every phase is reached in the state the show leaves it in. In a
+// The show runs from its start on the virtual clock, one step per frame, with no vsync. Between
+// the measured windows its steps run with their pixels skipped and no presentation, so that
+// every phase is reached in the state the show leaves it in. A skipped step is measured too:
+// what a step costs between two presentations (a slow machine, a 60 Hz screen, a capture). In a
 // window, blocks of frames take turns (see Kind below); each block ends
 // with glFinish, so that no frame's work spills into the next block's time.
 //
@@ -30,6 +31,7 @@
 #include "platform/xserver.h"
 #include "shell/democlock.h"
 #include "shell/startup.h"
+#include "shell/steps.h"
 #include "shell/timeline.h"
 
 namespace {
@@ -50,6 +52,14 @@ long showTime = 0;  // centiseconds; the next show frame's
 void showFrame() {
     setVirtualTime(1000 + showTime / 100, (showTime % 100) * 10000L);
     display();
+    ++showTime;
+}
+
+// The next step of the show with its pixels skipped, not presented: a step between two
+// presentations.
+void skippedStep() {
+    setVirtualTime(1000 + showTime / 100, (showTime % 100) * 10000L);
+    runShowSteps(int32_t(showTime), false);
     ++showTime;
 }
 
@@ -75,16 +85,16 @@ double seconds() { return std::chrono::duration<double>(std::chrono::steady_cloc
 // Runs the show up to the time given without drawing or presenting it.
 void fastForward(long to) {
     setPresentToWindow(false);
-    glEnable(GL_RASTERIZER_DISCARD);
+    skipPixels(true);
     while (showTime < to) showFrame();
-    glDisable(GL_RASTERIZER_DISCARD);
+    skipPixels(false);
     setPresentToWindow(true);
 }
 
-// Through the layer, without it, through the layer with rasterisation discarded (all the work
-// but the pixels: what is left of a frame is its fill), the frame presented with nothing drawn,
-// the empty frame.
-enum Kind { batched, unbatched, discarded, present, empty, kinds };
+// Through the layer, without it, a step with its pixels skipped (rasterisation discarded, as
+// between two presentations) through the layer and without it, the frame presented with
+// nothing drawn, the empty frame.
+enum Kind { batched, unbatched, skipped, skippedUnbatched, present, empty, kinds };
 
 struct Timing {
     double seconds[kinds] = {};
@@ -97,8 +107,8 @@ Timing measure(int block, int rounds) {
     Timing t;
     for (int r = 0; r < rounds; ++r)
         for (int k = 0; k < kinds; ++k) {
-            if (k == batched || k == unbatched || k == discarded) setBatchedDrawing(k != unbatched);
-            if (k == discarded) glEnable(GL_RASTERIZER_DISCARD);
+            const bool steps = k == batched || k == unbatched || k == skipped || k == skippedUnbatched;
+            if (steps) setBatchedDrawing(k == batched || k == skipped);
             long drawsBefore = batchCounts().draws;
             glFinish();
             double started = seconds();
@@ -107,12 +117,13 @@ Timing measure(int block, int rounds) {
                     emptyFrame();
                 else if (k == present)
                     presentOnly();
+                else if (k == skipped || k == skippedUnbatched)
+                    skippedStep();
                 else
                     showFrame();
             }
             glFinish();
             t.seconds[k] += seconds() - started;
-            if (k == discarded) glDisable(GL_RASTERIZER_DISCARD);
             t.frames[k] += block;
             if (k == batched) t.draws += batchCounts().draws - drawsBefore;
         }
@@ -158,16 +169,17 @@ int main(int argc, char **argv) {
                 reinterpret_cast<const char *>(glGetString(GL_RENDERER)),
                 reinterpret_cast<const char *>(glGetString(GL_VERSION)), block, rounds);
     std::printf("| phase | empty frame | frame presented, nothing drawn | through the layer | without the layer | "
-                "through the layer, no pixels | layer / empty | without / empty | draws per frame |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+                "skipped step, through the layer | skipped step, without it | layer / empty | without / empty | "
+                "draws per frame |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Phase &p : phases) {
         if (only && std::string(p.name) != only) continue;
         fastForward(p.start);
         Timing t = measure(block, rounds);
-        std::printf("| %s | %.3f (%.0f) | %.3f (%.0f) | %.3f (%.0f) | %.3f (%.0f) | %.3f (%.0f) | %.2f× | %.2f× | %.1f |\n",
+        std::printf("| %s | %.3f (%.0f) | %.3f (%.0f) | %.3f (%.0f) | %.3f (%.0f) | %.3f | %.3f | %.2f× | %.2f× | %.1f |\n",
                     p.name, t.ms(empty), 1000 / t.ms(empty), t.ms(present), 1000 / t.ms(present), t.ms(batched),
-                    1000 / t.ms(batched), t.ms(unbatched), 1000 / t.ms(unbatched), t.ms(discarded),
-                    1000 / t.ms(discarded), t.ms(batched) / t.ms(empty), t.ms(unbatched) / t.ms(empty),
+                    1000 / t.ms(batched), t.ms(unbatched), 1000 / t.ms(unbatched), t.ms(skipped),
+                    t.ms(skippedUnbatched), t.ms(batched) / t.ms(empty), t.ms(unbatched) / t.ms(empty),
                     double(t.draws) / double(t.frames[batched]));
         std::fflush(stdout);
     }

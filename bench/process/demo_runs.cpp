@@ -142,3 +142,16 @@ void measureShow(const Paths &paths, const XServer &x, DemoFigures *f) {
     stopDemo(d, x, run);
 }
 
+
+void measureShowAt60Hz(const Paths &paths, const XServer &x, DemoFigures *f) {
+    const char *run = "show run at 60 Hz";
+    std::fprintf(stderr, "  %s (%ld s)\n", run, cpuToMs / 1000);
+    setenv("CORVALIS_FAKE_VBLANK_HZ", "60", 1);
+    Demo d = startDemo(paths, x);
+    unsetenv("CORVALIS_FAKE_VBLANK_HZ");
+    if (d.pid > 0 && waitForFirstFrame(d, run) > 0 && sleepUntil(d, cpuFromMs)) {
+        f->demo60From = sampleCpu(d.pid);
+        if (sleepUntil(d, cpuToMs)) f->demo60To = sampleCpu(d.pid);
+    }
+    stopDemo(d, x, run);
+}

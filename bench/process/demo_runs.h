@@ -19,6 +19,7 @@ struct DemoFigures {
     std::vector<double> startupMs;  // spawn to first presented frame, one per run
     long demoRssKb = -1, demoHwmKb = -1, playerRssKb = -1, playerHwmKb = -1;
     CpuSample playerFrom, playerTo, demoFrom, demoTo;
+    CpuSample demo60From, demo60To;  // the same window, presented at a simulated 60 Hz
 };
 
 // Starts and ends the demo startupRuns times, each with a fresh folder.
@@ -26,3 +27,7 @@ void measureStartup(const Paths &paths, const XServer &x, DemoFigures *f);
 
 // Plays the show for cpuToMs and reads /proc on the way; then ends it.
 void measureShow(const Paths &paths, const XServer &x, DemoFigures *f);
+
+// Plays the show presented at a simulated 60 Hz screen and reads the demo's processor time in
+// the same window.
+void measureShowAt60Hz(const Paths &paths, const XServer &x, DemoFigures *f);

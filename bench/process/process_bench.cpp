@@ -2,6 +2,7 @@
 // one run of about a minute, printed as one table:
 // - start-up to the first presented frame (a preloaded glXSwapBuffers notes it), several runs;
 // - resident memory of the demo and of its player while the show plays;
+// - the demo's processor time with frames at 100 a second and presented at a simulated 60 Hz;
 // - the player's processor time per second of music, against openmpt123 rendering the same song
 //   (with its own defaults, and with the player's settings), and against the player's decoding
 //   alone, run here through its own code.
@@ -95,6 +96,9 @@ void printTable(const Paths &paths, const PlayerSettings &s, const Figures &f) {
     } else {
         std::printf("%-58s %s\n", "Player in the show", "no figure");
     }
+    if (sampled(d.demo60From, d.demo60To))
+        std::printf("%-58s %6.1f %% of a core (utime+stime %.1f %%)\n", "Demo presented at 60 Hz (simulated blank)",
+                    100 * runShare(d.demo60From, d.demo60To), 100 * tickShare(d.demo60From, d.demo60To));
     for (const DecodeCost &c : f.costs) {
         if (c.cpuS < 0) {
             std::printf("%-58s %s\n", c.label.c_str(), "no figure");
@@ -158,6 +162,7 @@ int main() {
     } else {
         measureStartup(paths, x, &f.demo);
         if (!stopRequested()) measureShow(paths, x, &f.demo);
+        if (!stopRequested()) measureShowAt60Hz(paths, x, &f.demo);
         endChild(x.pid, 3000);
     }
     endAllChildren();
