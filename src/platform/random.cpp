@@ -13,3 +13,7 @@ std::minstd_rand &generator() {
 long randomValue() { return static_cast<long>(generator()()); }
 
 void seedRandom(unsigned long seed) { generator().seed(seed); }
+
+std::minstd_rand randomGenerator() { return generator(); }
+
+void setRandomGenerator(const std::minstd_rand &g) { generator() = g; }

@@ -43,4 +43,9 @@ void forgetShowSteps() {
 
 int32_t lastShowStep() { return anyStep ? lastStep : -1; }
 
+void setLastShowStep(int32_t step) {
+    anyStep = step >= 0;
+    lastStep = anyStep ? step : -1;
+}
+
 StepCounts stepCounts() { return counts; }

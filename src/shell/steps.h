@@ -35,6 +35,10 @@ void forgetShowSteps();
 // The last step run, or −1 when none has run since forgetShowSteps.
 int32_t lastShowStep();
 
+// Makes `step` the last step run (−1: none), as when the show's state is put back to what it
+// was after that step.
+void setLastShowStep(int32_t step);
+
 // Steps run and steps drawn since the program started (for benchmarks and tests).
 struct StepCounts {
     long run = 0;

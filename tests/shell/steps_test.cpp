@@ -22,38 +22,13 @@
 #include "platform/time.h"
 #include "recording_gl.h"
 #include "shell/democlock.h"
+#include "shell/snapshot.h"
 #include "shell/steps.h"
 #include "shell/timeline.h"
 
 namespace {
 
 constexpr long songStart = 1000;  // the time of day, in seconds, of the song's report 0
-
-// Everything of the show that lives from one step to the next.
-struct ShowState {
-    Particle particles[particleCount];
-    float rot;
-    TimelineState timeline;
-    int32_t effectStart, scrollStart, scrollPause, lastEffect, creditsReset, scrolltimer;
-    const char *text;
-    long nextRandom[3];
-};
-
-ShowState takeState() {
-    ShowState s{};
-    std::memcpy(s.particles, fireworks, sizeof fireworks);
-    s.rot = rot;
-    s.timeline = timelineState();
-    s.effectStart = effectStartTime;
-    s.scrollStart = scrollStartTime;
-    s.scrollPause = scrollPauseTime;
-    s.lastEffect = lastEffect;
-    s.creditsReset = creditsReset;
-    s.scrolltimer = scrolltimer;
-    s.text = scrollText;
-    for (long &v : s.nextRandom) v = randomValue();  // the generator's state, by what it draws next
-    return s;
-}
 
 // One quad's texture, colour and eye-space corners, bit for bit.
 std::string fingerprint(const std::vector<recgl::Quad> &quads) {
@@ -166,30 +141,22 @@ TEST_F(StepsTest, SkippedStepsLeaveTheSameStateAsDrawnOnes) {
         setVirtualTime(songStart + c / 100, (c % 100) * 10000L);
         display();
     }
-    const ShowState drawn = takeState();
+    const ShowSnapshot drawn = takeSnapshot();
     const StepCounts afterDrawn = stepCounts();
 
     freshShow();
     recgl::setRecording(false);
     runShowSteps(last, false);
     const StepCounts afterSkipped = stepCounts();
-    const ShowState skipped = takeState();
+    const ShowSnapshot skipped = takeSnapshot();
     EXPECT_EQ(afterSkipped.run - afterDrawn.run, last + 1);
     EXPECT_EQ(afterSkipped.drawn, afterDrawn.drawn) << "every step skipped its pixels";
     EXPECT_EQ(std::memcmp(drawn.particles, skipped.particles, sizeof drawn.particles), 0) << "particle table";
     EXPECT_EQ(drawn.rot, skipped.rot);
-    EXPECT_EQ(drawn.timeline.effectCounter, skipped.timeline.effectCounter);
-    EXPECT_EQ(drawn.timeline.tmp, skipped.timeline.tmp);
-    EXPECT_EQ(drawn.timeline.tmpTime, skipped.timeline.tmpTime);
-    EXPECT_EQ(drawn.effectStart, skipped.effectStart);
-    EXPECT_EQ(drawn.scrollStart, skipped.scrollStart);
-    EXPECT_EQ(drawn.scrollPause, skipped.scrollPause);
-    EXPECT_EQ(drawn.lastEffect, skipped.lastEffect);
-    EXPECT_EQ(drawn.creditsReset, skipped.creditsReset);
-    EXPECT_EQ(drawn.scrolltimer, skipped.scrolltimer);
-    EXPECT_EQ(drawn.text, skipped.text);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(drawn.nextRandom[i], skipped.nextRandom[i]) << "random sequence";
+    EXPECT_EQ(drawn.random, skipped.random) << "random sequence";
+    EXPECT_TRUE(sameShow(drawn, skipped));
     EXPECT_EQ(skipped.timeline.effectCounter, 4) << "the run reached the greetings";
+    EXPECT_EQ(skipped.lastStep, last);
 }
 
 TEST_F(StepsTest, StepsBetweenPresentationsDrawNothingAndSeeTheirOwnCentisecond) {
@@ -253,6 +220,40 @@ TEST_F(StepsTest, WaitingForTheSongRunsNoStepAndStartsAgainFromZero) {
     presentAt(9030000);
     EXPECT_EQ(stepCounts().run - before, 4) << "steps 0 … 3";
     EXPECT_EQ(lastShowStep(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StepsTest, ASnapshotPutBackRunsOnExactlyAsTheShowFromItsStart) {
+    recgl::setRecording(false);
+    runShowSteps(2700, false);  // into the fireworks
+    const ShowSnapshot at2700 = takeSnapshot();
+    runShowSteps(5000, false);
+    const ShowSnapshot straight = takeSnapshot();
+    restoreSnapshot(at2700);
+    EXPECT_TRUE(sameShow(takeSnapshot(), at2700));
+    EXPECT_EQ(lastShowStep(), 2700);
+    runShowSteps(5000, false);
+    EXPECT_TRUE(sameShow(takeSnapshot(), straight));
+    EXPECT_FALSE(sameShow(at2700, straight));
+}
+
+TEST_F(StepsTest, AStepDrawnAgainFromItsSnapshotDrawsTheSameQuads) {
+    recgl::setRecording(false);
+    runShowSteps(3599, false);
+    const ShowSnapshot before = takeSnapshot();
+    recgl::setRecording(true);
+    recgl::forgetCalls();
+    runShowSteps(3600, true);
+    const std::string first = fingerprint(recgl::quads());
+    const ShowSnapshot after = takeSnapshot();
+    restoreSnapshot(before);
+    recgl::forgetCalls();
+    runShowSteps(3600, true);
+    EXPECT_EQ(fingerprint(recgl::quads()), first);
+    EXPECT_TRUE(sameShow(takeSnapshot(), after));
 }
 
 }  // namespace
