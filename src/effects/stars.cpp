@@ -9,6 +9,7 @@
 #include "effects/subeffects.h"
 #include "image/texture.h"
 #include "platform/random.h"
+#include "platform/render.h"
 #include "shell/democlock.h"
 #include "shell/timeline.h"
 
@@ -38,6 +39,12 @@ void drawStarField(int time, const ColourRecord &colour) {
     glRotatef(rot * 0.25f, 1, 1, 0);
     rot = float(time);
 
+    // The stars themselves change nothing but pixels (and the current colour, which the next
+    // step sets again before anything reads it): a step whose pixels are skipped leaves them out.
+    if (pixelsSkipped()) {
+        glPopMatrix();
+        return;
+    }
     for (int i = 0; i < starCount; ++i) {
         const Star &s = stars[i];
         int n = time + i;

@@ -11,12 +11,19 @@
 
 unsigned glutModeFor(unsigned) { return GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH; }
 
+namespace {
+bool skipping = false;
+}  // namespace
+
 void skipPixels(bool skip) {
+    skipping = skip;
     if (skip)
         glEnable(GL_RASTERIZER_DISCARD);
     else
         glDisable(GL_RASTERIZER_DISCARD);
 }
+
+bool pixelsSkipped() { return skipping; }
 
 GLuint newTextureName() {
     GLuint name = 0;

@@ -28,3 +28,7 @@ void windowFailed(const char *what);
 // GL call still runs and changes GL's state as it would, but no pixel, depth value or clear
 // reaches the frame.
 void skipPixels(bool skip);
+
+// True between skipPixels(true) and skipPixels(false): drawing that changes nothing but pixels
+// may be left out.
+bool pixelsSkipped();
