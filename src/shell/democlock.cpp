@@ -51,3 +51,15 @@ void holdClock(int centiseconds) {
 }
 
 void releaseClock() { held = false; }
+
+void setClockReading(int centiseconds, bool paused) {
+    int32_t s = pauseSec, h = pauseUSec;
+    if (!paused) {
+        TimeOfDay now = timeOfDay();
+        s = wrap(now.sec);
+        h = static_cast<int32_t>(static_cast<unsigned long>(now.usec) / 10000u);
+    }
+    // The reading is (s − startSec) × 100 + (h − startUSec): keep the seconds, move the rest.
+    startSec = s;
+    startUSec = wrap(int64_t(h) - centiseconds);
+}

@@ -18,3 +18,7 @@ int getTime();
 // (reset, pause, resume) still act on the time of day.
 void holdClock(int centiseconds);
 void releaseClock();
+
+// Moves the clock so that it reads `centiseconds` now, or, while it is paused (between its
+// pause and resume modes), so that it reads that from the resume on: a seek.
+void setClockReading(int centiseconds, bool paused);

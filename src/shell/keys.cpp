@@ -4,10 +4,13 @@
 #include <GL/freeglut.h>
 
 #include "image/ppm.h"
+#include "music/listener.h"
 #include "platform/frame.h"
 #include "platform/time.h"
 #include "shell/musiclink.h"
 #include "shell/pause.h"
+#include "shell/seek.h"
+#include "shell/steps.h"
 
 namespace {
 constexpr long long showStepUs = 10000;   // one centisecond: one step of the show
@@ -34,6 +37,34 @@ void idle() {
     glutPostRedisplay();
 }
 
+namespace {
+// True once the song plays and the show has run a step: before that the title waits, and there
+// is nothing to seek in.
+bool seekable() { return playingSong.load(std::memory_order_relaxed) != 0 && lastShowStep() >= 0; }
+
+// . and ,: one step forward or back from the frame shown, the show paused first.
+void stepOneCentisecond(int direction) {
+    if (!seekable()) return;
+    if (!showPaused()) togglePause();
+    if (showPaused()) seekShow(lastShowStep() + direction);
+}
+}  // namespace
+
+void specialKey(int code, int, int) {
+    if (!seekable()) return;
+    const int32_t now = lastShowStep();
+    switch (code) {
+        case GLUT_KEY_LEFT: seekShow(now - shortSeek); break;
+        case GLUT_KEY_RIGHT: seekShow(now + shortSeek); break;
+        case GLUT_KEY_UP: seekShow(now + longSeek); break;
+        case GLUT_KEY_DOWN: seekShow(now - longSeek); break;
+        case GLUT_KEY_HOME: seekShow(0); break;
+        case GLUT_KEY_PAGE_UP: seekShow(previousChapter(now)); break;
+        case GLUT_KEY_PAGE_DOWN: seekShow(nextChapter(now)); break;
+        default: break;
+    }
+}
+
 void key(unsigned char code, int, int) {
     static bool fullScreen = false;
     switch (code) {
@@ -55,6 +86,10 @@ void key(unsigned char code, int, int) {
             break;
         case keyPause:
             togglePause();
+            break;
+        case keyStepForward:
+        case keyStepBack:
+            stepOneCentisecond(code == keyStepForward ? 1 : -1);
             break;
         default:
             break;

@@ -2,6 +2,7 @@
 #include "shell/snapshot.h"
 
 #include <cstring>
+#include <map>
 
 #include "effects/credits.h"
 #include "effects/scrollers.h"
@@ -49,4 +50,27 @@ bool sameShow(const ShowSnapshot &a, const ShowSnapshot &b) {
            a.scrollPauseTime == b.scrollPauseTime && a.lastEffect == b.lastEffect && a.scrollText == b.scrollText &&
            a.creditsReset == b.creditsReset && a.scrolltimer == b.scrolltimer && a.random == b.random &&
            a.lastStep == b.lastStep;
+}
+
+namespace {
+std::map<int32_t, ShowSnapshot> &kept() {
+    static std::map<int32_t, ShowSnapshot> snapshots;
+    return snapshots;
+}
+}  // namespace
+
+void keepSnapshotAfter(int32_t step) {
+    if (step > keptSnapshotsUpTo || (step != -1 && step % snapshotInterval != 0)) return;
+    if (kept().count(step)) return;
+    kept().emplace(step, takeSnapshot());
+}
+
+const ShowSnapshot *snapshotAtOrBefore(int32_t step) {
+    auto after = kept().upper_bound(step);
+    if (after == kept().begin()) return nullptr;
+    return &std::prev(after)->second;
+}
+
+void forgetSnapshots() {
+    if (!kept().empty()) kept().clear();
 }

@@ -34,3 +34,20 @@ void restoreSnapshot(const ShowSnapshot &s);
 
 // True when two snapshots hold the same show, bit for bit in every particle.
 bool sameShow(const ShowSnapshot &a, const ShowSnapshot &b);
+
+// Snapshots kept on the way, one after every snapshotInterval-th step (and one of the show as
+// it stood before its first step), so that any moment already passed is at most that many
+// steps from one. Up to keptSnapshotsUpTo: past it the show is only the closing scroller,
+// whose steps cost next to nothing.
+constexpr int32_t snapshotInterval = 100;
+constexpr int32_t keptSnapshotsUpTo = 36000;
+
+// Called before step 0 (with −1) and after every step: keeps a snapshot when the step is −1
+// or a multiple of the interval and none is kept for it yet.
+void keepSnapshotAfter(int32_t step);
+
+// The kept snapshot of the latest step at or before `step`; nullptr when none is.
+const ShowSnapshot *snapshotAtOrBefore(int32_t step);
+
+// Forgets every kept snapshot (the song starts anew from the title).
+void forgetSnapshots();

@@ -78,6 +78,7 @@ int demoMain(int argc, char **argv) {
     glutDisplayFunc(showFrame);
     glutIdleFunc(idle);
     glutKeyboardFunc(key);
+    glutSpecialFunc(specialKey);
     glutMainLoop();
     return 0;
 }

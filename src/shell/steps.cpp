@@ -4,6 +4,7 @@
 
 #include "platform/render.h"
 #include "shell/democlock.h"
+#include "shell/snapshot.h"
 #include "shell/timeline.h"
 
 namespace {
@@ -14,6 +15,7 @@ StepCounts counts;
 
 int32_t runShowSteps(int32_t now, bool drawLast) {
     const int32_t first = anyStep ? lastStep + 1 : 0;
+    if (!anyStep && now >= 0) keepSnapshotAfter(-1);
     for (int32_t c = first; c <= now; ++c) {
         bool drawn = drawLast && c == now;
         holdClock(c);
@@ -25,6 +27,7 @@ int32_t runShowSteps(int32_t now, bool drawLast) {
         anyStep = true;
         counts.run++;
         if (drawn) counts.drawn++;
+        keepSnapshotAfter(c);
     }
     return now >= first ? now - first + 1 : 0;
 }
@@ -39,6 +42,7 @@ void skipShowStepsTo(int32_t now) {
 void forgetShowSteps() {
     anyStep = false;
     lastStep = -1;
+    forgetSnapshots();
 }
 
 int32_t lastShowStep() { return anyStep ? lastStep : -1; }

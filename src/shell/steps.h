@@ -29,7 +29,8 @@ int32_t stepsBehind(int32_t now);
 // Lets the steps before `now` go unrun: the next runShowSteps starts at `now`.
 void skipShowStepsTo(int32_t now);
 
-// Forgets the steps run: the next runShowSteps starts again at step 0 (the song starts anew).
+// Forgets the steps run and the snapshots kept on the way: the next runShowSteps starts again
+// at step 0 (the song starts anew).
 void forgetShowSteps();
 
 // The last step run, or −1 when none has run since forgetShowSteps.

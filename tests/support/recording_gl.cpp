@@ -34,6 +34,7 @@ struct Recorder {
         const float *data = nullptr;
     } vertexArray, texCoordArray, colorArray;
     bool recording = true;  // off: state is tracked but nothing is logged or gathered
+    bool logging = true;    // off: no call is logged, but quads are gathered as ever
 };
 
 Recorder &rec() {
@@ -42,7 +43,7 @@ Recorder &rec() {
 }
 
 void log(const char *name, std::initializer_list<double> args = {}) {
-    if (!rec().recording) return;
+    if (!rec().recording || !rec().logging) return;
     rec().calls.push_back(Call{name, std::vector<double>(args)});
 }
 
@@ -156,6 +157,8 @@ std::string dump(size_t from, size_t max) {
 }
 
 void setRecording(bool on) { rec().recording = on; }
+
+void setCallLog(bool on) { rec().logging = on; }
 
 void setFramebuffer(const std::vector<unsigned char> &rgbBottomFirst) { rec().framebuffer = rgbBottomFirst; }
 
@@ -604,6 +607,10 @@ void glutIdleFunc(void (*f)()) {
 void glutKeyboardFunc(void (*f)(unsigned char, int, int)) {
     log("glutKeyboardFunc");
     rec().glut.keyboard = f;
+}
+void glutSpecialFunc(void (*f)(int, int, int)) {
+    log("glutSpecialFunc");
+    rec().glut.special = f;
 }
 void glutCloseFunc(void (*f)()) {
     log("glutCloseFunc");

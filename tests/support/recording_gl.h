@@ -76,6 +76,7 @@ struct GlutState {
     void (*display)() = nullptr;
     void (*idle)() = nullptr;
     void (*keyboard)(unsigned char, int, int) = nullptr;
+    void (*special)(int, int, int) = nullptr;
     void (*close)() = nullptr;
     void (*timer)(int) = nullptr;  // the last timer callback asked for, not yet fired
     unsigned timerMs = 0;
@@ -85,6 +86,9 @@ struct GlutState {
 
 // Forgets every call, texture and state, as a fresh context would have them.
 void reset();
+
+// Turns the call log alone off (long runs that only want the quads drawn) or back on.
+void setCallLog(bool on);
 
 // Forgets the calls and quads logged so far, keeping every tracked state (long runs).
 void forgetCalls();

@@ -1,0 +1,224 @@
+// Seeking and frame stepping through the recording GL on the virtual clock: the frame shown
+// after a seek forward or back, or a step, is the frame of one frame per centisecond at that
+// moment, in every phase of the show; the clock reads the moment afterwards, paused or not;
+// the keys, and the chapters of Page Up and Page Down.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "effects/credits.h"
+#include "effects/fireworks.h"
+#include "effects/scrollers.h"
+#include "effects/scrolltexts.h"
+#include "effects/stars.h"
+#include "image/texture.h"
+#include "music/listener.h"
+#include "platform/frame.h"
+#include "platform/ports.h"
+#include "platform/random.h"
+#include "platform/time.h"
+#include "recording_gl.h"
+#include "shell/democlock.h"
+#include "shell/keys.h"
+#include "shell/pause.h"
+#include "shell/seek.h"
+#include "shell/snapshot.h"
+#include "shell/steps.h"
+#include "shell/timeline.h"
+
+namespace {
+
+constexpr long songStart = 1000;
+
+// Every quad drawn since the log was last forgotten: texture, colour, corners, bit for bit.
+std::string drawn() {
+    std::string bytes;
+    for (const recgl::Quad &q : recgl::quads()) {
+        bytes.append(reinterpret_cast<const char *>(&q.texture), sizeof q.texture);
+        bytes.append(reinterpret_cast<const char *>(q.color.data()), sizeof q.color);
+        for (const recgl::Vertex &v : q.v) {
+            const float f[] = {v.s, v.t, v.ex, v.ey, v.ez};
+            bytes.append(reinterpret_cast<const char *>(f), sizeof f);
+        }
+    }
+    return std::to_string(recgl::quads().size()) + ":" + std::to_string(std::hash<std::string>()(bytes));
+}
+
+void at(long centiseconds) { setVirtualTime(songStart + centiseconds / 100, (centiseconds % 100) * 10000L); }
+
+// The show as start-up leaves it, the song just started.
+void freshShow() {
+    recgl::reset();
+    recgl::setCallLog(false);  // long runs: only the quads drawn are kept
+    ASSERT_TRUE(openFrame());
+    seedRandom(1);
+    clearFireworks();
+    placeStars();
+    rot = 0;
+    creditsReset = 0;
+    scrolltimer = 0;
+    timelineState() = TimelineState{0, 0, 0};
+    effectStartTime = scrollStartTime = scrollPauseTime = 0;
+    scrollText = defaultScroller;
+    lastEffect = -1;
+    for (int slot = 0; slot < textureSlots; ++slot) texture[slot] = TiledTexture{GLuint(10 * (slot + 1)), 256, 256, 1, 1};
+    texture[slotTitle] = TiledTexture{100, 640, 480, 3, 2};
+    texture[slotClosing] = TiledTexture{110, 640, 480, 3, 2};
+    forgetShowSteps();
+    at(0);
+    getTimeWithStatus(clockReset);
+    playingSong = 1;
+}
+
+// Two moments in each phase of the show, and past the song's first end.
+const std::vector<int32_t> moments = {120,   450,   1000,  1599,  1600,  2300,  2700,  4000,  5100,  7000,  8900,
+                                      10500, 12400, 13900, 14400, 17000, 19960, 20000, 20160, 20300, 28000};
+
+// What one frame per centisecond draws at each moment, and the show's state after it.
+struct Reference {
+    std::map<int32_t, std::string> frames;
+    std::map<int32_t, ShowSnapshot> states;
+};
+
+const Reference &reference() {
+    static const Reference r = [] {
+        Reference ref;
+        freshShow();
+        for (int32_t c = 0; c <= moments.back(); ++c) {
+            at(c);
+            recgl::forgetCalls();
+            display();
+            if (std::find(moments.begin(), moments.end(), c) != moments.end()) {
+                ref.frames[c] = drawn();
+                ref.states[c] = takeSnapshot();
+            }
+        }
+        return ref;
+    }();
+    return r;
+}
+
+struct SeekTest : ::testing::Test {
+    void SetUp() override {
+        useVirtualClock(true);
+        reference();
+        freshShow();
+        at(0);
+        display();  // the first frame of the song
+    }
+    void TearDown() override {
+        playingSong = 0;
+        forgetShowSteps();
+        useVirtualClock(false);
+        recgl::setCallLog(true);
+    }
+    // Seeks to the moment; what the seek drew.
+    static std::string seekTo(int32_t target) {
+        recgl::forgetCalls();
+        seekShow(target);
+        return drawn();
+    }
+};
+
+TEST_F(SeekTest, ForwardAndBackTheFrameIsTheFrameOfThatMoment) {
+    // Forward through every phase, then back and forth across the show.
+    std::vector<int32_t> order = moments;
+    for (int32_t m : {120, 28000, 14400, 2700, 20160, 20000, 450, 10500, 19960, 1600}) order.push_back(m);
+    for (int32_t m : order) {
+        SCOPED_TRACE("seek to " + std::to_string(m) + " from " + std::to_string(lastShowStep()));
+        ASSERT_EQ(seekTo(m), reference().frames.at(m));
+        EXPECT_TRUE(sameShow(takeSnapshot(), reference().states.at(m)));
+        EXPECT_EQ(getTime(), m) << "the clock reads the moment";
+    }
+}
+
+TEST_F(SeekTest, TheShowPlaysOnFromTheMomentSoughtAsIfItHadPlayedThere) {
+    seekShow(2290);  // the virtual clock stands at the song's start: the seek makes it read 2290
+    recgl::forgetCalls();
+    at(10);          // 10 centiseconds later
+    display();
+    EXPECT_EQ(lastShowStep(), 2300);
+    EXPECT_EQ(drawn(), reference().frames.at(2300));
+}
+
+TEST_F(SeekTest, FrameStepsPauseFirstAndGoOneCentisecondEitherWay) {
+    const std::string folder = testing::TempDir() + "corvalis-seek-ports";
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    usePortDirectory(folder);  // no player there: the pause is the picture's alone
+    seekShow(1599);
+    recgl::forgetCalls();
+    key(keyStepForward, 0, 0);
+    EXPECT_TRUE(showPaused());
+    EXPECT_EQ(recgl::glut().idle, nullptr) << "stepping paused the show";
+    ASSERT_EQ(lastShowStep(), 1600);
+    EXPECT_EQ(drawn(), reference().frames.at(1600));
+    recgl::forgetCalls();
+    key(keyStepBack, 0, 0);
+    ASSERT_EQ(lastShowStep(), 1599);
+    EXPECT_EQ(drawn(), reference().frames.at(1599));
+    recgl::forgetCalls();
+    key(keyStepForward, 0, 0);
+    EXPECT_EQ(drawn(), reference().frames.at(1600));
+    // Seeks while paused stay paused; the resume goes on from the frame shown.
+    specialKey(GLUT_KEY_RIGHT, 0, 0);
+    EXPECT_TRUE(showPaused());
+    EXPECT_EQ(lastShowStep(), 2100);
+    at(900);  // however long the pause lasted
+    key(keyPause, 0, 0);
+    EXPECT_FALSE(showPaused());
+    EXPECT_EQ(getTime(), 2100);
+    usePortDirectory("");
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(SeekTest, KeysSeekByTheirAmountsAndNotBeforeTheSong) {
+    struct Case {
+        int key;
+        int32_t from, to;
+    };
+    const Case cases[] = {
+        {GLUT_KEY_RIGHT, 1000, 1500}, {GLUT_KEY_LEFT, 1000, 500},     {GLUT_KEY_LEFT, 300, 0},
+        {GLUT_KEY_UP, 1000, 7000},    {GLUT_KEY_DOWN, 7000, 1000},    {GLUT_KEY_DOWN, 3000, 0},
+        {GLUT_KEY_HOME, 9000, 0},     {GLUT_KEY_PAGE_DOWN, 3000, 5001}, {GLUT_KEY_PAGE_UP, 3000, 2626},
+        {GLUT_KEY_F1, 3000, 3000},    {GLUT_KEY_INSERT, 3000, 3000},
+    };
+    recgl::setRecording(false);
+    for (const Case &c : cases) {
+        seekShow(c.from);
+        specialKey(c.key, 0, 0);
+        EXPECT_EQ(lastShowStep(), c.to) << "key " << c.key << " from " << c.from;
+    }
+    recgl::setRecording(true);
+    // Waiting for the song: the seek and step keys do nothing.
+    playingSong = 0;
+    at(500);
+    display();
+    for (int k : {GLUT_KEY_RIGHT, GLUT_KEY_UP, GLUT_KEY_PAGE_DOWN}) specialKey(k, 0, 0);
+    key(keyStepForward, 0, 0);
+    EXPECT_EQ(lastShowStep(), -1);
+    EXPECT_FALSE(showPaused());
+}
+
+TEST(Chapters, PageUpAndPageDownGoToTheNeighbouringMoments) {
+    struct Case {
+        int32_t now, previous, next;
+    };
+    const Case cases[] = {
+        {0, 0, 750},              {3000, 2626, 5001},       {2626, 1501, 5001},  // just after a chapter: the one before
+        {2726, 2626, 5001},       {20201, 19950, 20201},    {30000, 20201, 20201},
+        {5000, 2626, 5001},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(previousChapter(c.now), c.previous) << c.now;
+        EXPECT_EQ(nextChapter(c.now), c.next) << c.now;
+    }
+}
+
+}  // namespace
