@@ -1,6 +1,6 @@
 // The music player: sdlmusicplayer SONG. Reports 1 to "demoport" while it loads, 0 when the
-// song starts to sound, 2 when it stops; serves "musicplayerport", where 2 stops it and 3
-// pauses or resumes it; and
+// song starts to sound, 2 when it stops; serves "musicplayerport", where 2 stops it, 3
+// pauses or resumes it and 4 seeks it (reporting 0 again once the new place is heard); and
 // leaves within a second once the demo is gone. Its port protocol: docs/protocol.md.
 #include <cstdio>
 #include <string>
@@ -9,6 +9,7 @@
 #include "music/message.h"
 #include "platform/ports.h"
 #include "platform/tasks.h"
+#include "seek.h"
 #include "song.h"
 #include "watch.h"
 
@@ -18,30 +19,56 @@ constexpr int exitStopped = 0;    // stopped by the demo, or the demo went away
 constexpr int exitNoSong = 1;     // the song could not be loaded or played
 constexpr int exitNoPorts = 2;    // wrong arguments, or no port to talk through
 
-// Answers every message waiting at the port, unchanged; true if one was the stop command. The
-// sound stops (or pauses, or goes on) before the command is answered, so the answer means it
-// is done.
+// How long the report of a seek's sound may wait for the demo's answer.
+constexpr long seekReportAnswerMs = 500;
+// How often the play loop looks whether a seek's sound is heard yet.
+constexpr long seekWatchMs = 2;
+
+SongLoop loop;
+long seekReportPending = -1;  // the moment of the last seek, until its sound is reported
+
+// Answers every message waiting at the port; true if one was the stop command. The sound stops
+// (or pauses, or goes on, or moves) before the command is answered, so the answer means it is
+// done. A seek is answered with the place it went to; every other message unchanged.
 bool answerAll(MsgPort *port, AudioOut *out) {
     bool stop = false;
     while (Message *m = GetMsg(port)) {
-        int32_t command = reinterpret_cast<MusicMessage *>(m)->command;
+        auto *music = reinterpret_cast<MusicMessage *>(m);
+        int32_t command = music->command;
         if (command == commandStop) {
             stop = true;
             if (out) stopAudio(out);
         } else if (command == commandPauseResume && out && !stop) {
             pauseAudio(out, !out->paused);
+        } else if (command == commandSeek && out && !stop) {
+            long ms = seekTextMs(music->text, sizeof music->text);
+            if (ms >= 0) {
+                std::string answer = seekSong(out, &loop, ms);
+                std::snprintf(music->text, sizeof music->text, "%s", answer.c_str());
+                seekReportPending = ms;
+            }
         }
         ReplyMsg(m);
     }
     return stop;
 }
 
+// Reports 0 again, naming the moment, once a seek's new place is heard.
+void reportSeekHeard(const AudioOut *out) {
+    if (seekReportPending < 0 || !seekHeard(out)) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "seek %ld", seekReportPending);
+    seekReportPending = -1;
+    SendTextWithin(demoPortName, commandSongPlays, text, seekReportAnswerMs, nullptr);
+}
+
 // Plays until the stop command, a stop signal, or the demo's going; true for the stop command.
 bool play(MsgPort *port, AudioOut *out) {
     const uint32_t mask = 1u << port->mp_SigBit;
     for (;;) {
-        WaitTimeout(mask, watchIntervalMs);
+        WaitTimeout(mask, seekReportPending >= 0 ? seekWatchMs : watchIntervalMs);
         if (answerAll(port, out)) return true;
+        reportSeekHeard(out);
         if (stopSignalled() || demoGone()) return false;
     }
 }
@@ -78,6 +105,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "sdlmusicplayer: %s\n", error.c_str());
         return fail(port, exitNoSong);
     }
+    loop = songLoop(song, xmRestartOrder(argv[1]));
     AudioOut out;
     if (!openAudio(&out, song) || !startAudio(&out, 2000)) {
         if (out.device) std::fputs("sdlmusicplayer: the audio output never started\n", stderr);

@@ -3,11 +3,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "music/message.h"
 #include "platform/ports.h"
 #include "platform/tasks.h"
+#include "platform/time.h"
 
 std::atomic<int16_t> playingSong{0};
 std::atomic<int> listenerStage{listenerStarting};
@@ -25,6 +27,27 @@ constexpr Report reports[] = {
     {commandSongStopped, 0},
 };
 }  // namespace
+
+namespace {
+std::mutex seekReportLock;
+SeekReport seekReport;
+
+// Keeps the time of a report 0 that followed a seek, for the main task.
+void noteReport(const MusicMessage &m) {
+    long ms = seekTextMs(m.text, sizeof m.text);
+    if (m.command != commandSongPlays || ms < 0) return;
+    TimeOfDay now = timeOfDay();
+    std::lock_guard<std::mutex> hold(seekReportLock);
+    seekReport.count++;
+    seekReport.showMs = ms;
+    seekReport.atUs = now.sec * 1000000LL + now.usec;
+}
+}  // namespace
+
+SeekReport lastSeekReport() {
+    std::lock_guard<std::mutex> hold(seekReportLock);
+    return seekReport;
+}
 
 bool waitForListener(long ms) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -57,6 +80,7 @@ void musichandler() {
         while (Message *m = GetMsg(port)) {
             auto *music = reinterpret_cast<MusicMessage *>(m);
             int32_t command = music->command;
+            noteReport(*music);
             playingSong.store(flagAfter(command, playingSong.load(std::memory_order_relaxed)),
                               std::memory_order_relaxed);
             ReplyMsg(m);

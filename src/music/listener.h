@@ -29,3 +29,11 @@ int16_t flagAfter(int32_t command, int16_t current);
 // parks), serves it until the quit command, deletes it, then parks in Wait(0) until the main
 // task deletes the task. Never returns.
 void musichandler();
+
+// The player's latest report 0 that followed a seek: the moment it named and when it came.
+struct SeekReport {
+    long count = 0;        // how many such reports have come
+    long showMs = -1;      // the show's moment the player went to
+    long long atUs = 0;    // the time of day it came, in microseconds
+};
+SeekReport lastSeekReport();

@@ -1,6 +1,8 @@
 // Sending a MusicMessage: SafePutToPort and SendMessage.
 #include "music/message.h"
 
+#include <cstring>
+
 #include "platform/memory.h"
 #include "platform/tasks.h"
 
@@ -15,6 +17,11 @@ int SafePutToPort(Message *message, const char *portName) {
 int32_t SendMessage(const char *portName, int32_t command) { return SendMessageWithin(portName, command, -1); }
 
 int32_t SendMessageWithin(const char *portName, int32_t command, long milliseconds) {
+    return SendTextWithin(portName, command, "", milliseconds, nullptr);
+}
+
+int32_t SendTextWithin(const char *portName, int32_t command, const char *text, long milliseconds,
+                       std::string *answerText) {
     MsgPort *replyPort = CreatePort(nullptr, 0);
     if (!replyPort) return -1;
     auto *message = static_cast<MusicMessage *>(AllocMem(sizeof(MusicMessage), MEMF_PUBLIC | MEMF_CLEAR));
@@ -23,13 +30,17 @@ int32_t SendMessageWithin(const char *portName, int32_t command, long millisecon
         return -1;
     }
     message->command = command;
+    std::strncpy(message->text, text, sizeof message->text - 1);
     message->msg.ln_Type = NT_MESSAGE;
     message->msg.mn_Length = sizeof(MusicMessage);
     setReplyPort(&message->msg, replyPort);
 
     int32_t result = -1;
     if (SafePutToPort(&message->msg, portName) && WaitPortFor(replyPort, milliseconds)) {
-        if (auto *answer = reinterpret_cast<MusicMessage *>(GetMsg(replyPort))) result = answer->command;
+        if (auto *answer = reinterpret_cast<MusicMessage *>(GetMsg(replyPort))) {
+            result = answer->command;
+            if (answerText) answerText->assign(answer->text, strnlen(answer->text, sizeof answer->text));
+        }
     }
     setReplyPort(&message->msg, nullptr);
     // The reply port goes first: deleting it ends a conversation still waiting for its answer,
@@ -37,4 +48,15 @@ int32_t SendMessageWithin(const char *portName, int32_t command, long millisecon
     DeletePort(replyPort);
     FreeMem(message, sizeof(MusicMessage));
     return result;
+}
+
+long seekTextMs(const char *text, size_t size) {
+    const size_t n = strnlen(text, size);
+    if (n < 6 || n > 16 || std::strncmp(text, "seek ", 5) != 0) return -1;
+    long ms = 0;
+    for (size_t i = 5; i < n; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        ms = ms * 10 + (text[i] - '0');
+    }
+    return ms;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/ports.h"
 
@@ -34,6 +35,16 @@ constexpr int32_t commandQuit = -1;
 // one lets it go on from there (the show's pause key).
 constexpr int32_t commandPauseResume = 3;
 
+// Command 4 at "musicplayerport": seek. The text area holds "seek MS", the show's moment in
+// milliseconds; a player that can seek goes to the song's position for that moment (through
+// the song's loop past its end), answers with the text "at MS SONGMS", and reports 0 with the
+// text "seek MS" once the new position is heard. A player that cannot answers it unchanged.
+constexpr int32_t commandSeek = 4;
+
+// The show's moment in milliseconds named by a text "seek MS" (a seek command, or the report
+// that follows it); −1 for any other text. Reads at most size bytes.
+long seekTextMs(const char *text, size_t size);
+
 // The names of the two ports.
 constexpr const char *demoPortName = "demoport";
 constexpr const char *playerPortName = "musicplayerport";
@@ -52,3 +63,9 @@ int32_t SendMessage(const char *portName, int32_t command);
 // A receiver that has not answered by then counts as no answer: −1. An answer that comes
 // later is thrown away; the message is never touched again.
 int32_t SendMessageWithin(const char *portName, int32_t command, long milliseconds);
+
+// SendMessageWithin for a command with a text: sends the command and the text (cut to the
+// text area, always NUL-terminated) and, when the answer comes in time, copies the answer's
+// text into *answer. Returns the answer's command, or −1 as SendMessageWithin does.
+int32_t SendTextWithin(const char *portName, int32_t command, const char *text, long milliseconds,
+                       std::string *answer);

@@ -9,6 +9,7 @@
 #include "platform/time.h"
 #include "shell/musiclink.h"
 #include "shell/pause.h"
+#include "shell/musicseek.h"
 #include "shell/seek.h"
 #include "shell/steps.h"
 
@@ -46,7 +47,7 @@ bool seekable() { return playingSong.load(std::memory_order_relaxed) != 0 && las
 void stepOneCentisecond(int direction) {
     if (!seekable()) return;
     if (!showPaused()) togglePause();
-    if (showPaused()) seekShow(lastShowStep() + direction);
+    if (showPaused()) seekWithMusic(lastShowStep() + direction);
 }
 }  // namespace
 
@@ -54,13 +55,13 @@ void specialKey(int code, int, int) {
     if (!seekable()) return;
     const int32_t now = lastShowStep();
     switch (code) {
-        case GLUT_KEY_LEFT: seekShow(now - shortSeek); break;
-        case GLUT_KEY_RIGHT: seekShow(now + shortSeek); break;
-        case GLUT_KEY_UP: seekShow(now + longSeek); break;
-        case GLUT_KEY_DOWN: seekShow(now - longSeek); break;
-        case GLUT_KEY_HOME: seekShow(0); break;
-        case GLUT_KEY_PAGE_UP: seekShow(previousChapter(now)); break;
-        case GLUT_KEY_PAGE_DOWN: seekShow(nextChapter(now)); break;
+        case GLUT_KEY_LEFT: seekWithMusic(now - shortSeek); break;
+        case GLUT_KEY_RIGHT: seekWithMusic(now + shortSeek); break;
+        case GLUT_KEY_UP: seekWithMusic(now + longSeek); break;
+        case GLUT_KEY_DOWN: seekWithMusic(now - longSeek); break;
+        case GLUT_KEY_HOME: seekWithMusic(0); break;
+        case GLUT_KEY_PAGE_UP: seekWithMusic(previousChapter(now)); break;
+        case GLUT_KEY_PAGE_DOWN: seekWithMusic(nextChapter(now)); break;
         default: break;
     }
 }

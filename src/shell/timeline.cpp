@@ -14,6 +14,7 @@
 #include "music/listener.h"
 #include "platform/frame.h"
 #include "shell/democlock.h"
+#include "shell/musicseek.h"
 #include "shell/steps.h"
 
 int32_t effectStartTime = 0;
@@ -169,6 +170,11 @@ void display() {
         drawPicture();
         forgetShowSteps();
         presentFrame();
+        return;
+    }
+    // After a seek the moment is held until the player's sound of it is heard.
+    if (holdingForMusic()) {
+        if (frameIsOffscreen()) presentFrame();
         return;
     }
     const int32_t now = getTime();

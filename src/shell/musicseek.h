@@ -1,0 +1,24 @@
+// The music following a seek. The show's moment is rebuilt at once (seek.h); the player is
+// told to go to the song's position for it, and while the song plays the show holds that
+// moment until the player reports the new position heard, then sets its clock so that the
+// moment and the sound meet there, as the song's first report does at the start. Every wait
+// is bounded: a player that does not answer, or cannot seek, never stalls the show.
+#pragma once
+
+#include <cstdint>
+
+// How long the player's answer to the seek command, and then its report, are waited for.
+constexpr long seekAnswerMs = 500;
+constexpr long seekReportMs = 500;
+
+// Seeks the show to `target` (centiseconds) and tells the player. While paused the show stays
+// paused, and the music goes on from the new place at the resume.
+void seekWithMusic(int32_t target);
+
+// Called by the display callback: true while the show holds its moment for the player's
+// report after a seek. When the report comes, or the wait is over, the clock is set and the
+// show goes on.
+bool holdingForMusic();
+
+// The song's position the player last named, in milliseconds (−1 before any seek).
+long lastSongPositionMs();
