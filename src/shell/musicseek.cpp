@@ -38,7 +38,10 @@ long answeredSongMs(const std::string &text) {
 
 void seekWithMusic(int32_t target) {
     seekShow(target);
-    const int32_t moment = lastShowStep();
+    sendSeekToPlayer(lastShowStep());
+}
+
+void sendSeekToPlayer(int32_t moment) {
     char text[32];
     std::snprintf(text, sizeof text, "seek %ld", long(moment) * 10);
     std::string answer;

@@ -15,6 +15,11 @@ constexpr long seekReportMs = 500;
 // paused, and the music goes on from the new place at the resume.
 void seekWithMusic(int32_t target);
 
+// Tells the player of a seek to the moment the show now stands at (`moment`, centiseconds) and,
+// while the song plays, starts holding that moment for the player's report. seekWithMusic calls
+// it after the show's own seek.
+void sendSeekToPlayer(int32_t moment);
+
 // Called by the display callback: true while the show holds its moment for the player's
 // report after a seek. When the report comes, or the wait is over, the clock is set and the
 // show goes on.

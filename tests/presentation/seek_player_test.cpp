@@ -1,0 +1,145 @@
+// A seek with the real player: this test process is the demo's music side (production code),
+// the player the real one writing what it plays through SDL's disk driver. After the seek the
+// player answers where it went, reports 0 again once the new place is heard, and what it plays
+// from then on is the song as libopenmpt renders it from that place, sample for sample. Also
+// the mapping of show moments into the song's loop.
+#include <gtest/gtest.h>
+
+#include <libopenmpt/libopenmpt.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "music/listener.h"
+#include "music/message.h"
+#include "platform/ports.h"
+#include "platform/process.h"
+#include "platform/shellrun.h"
+#include "platform/time.h"
+#include "seek.h"
+#include "shell/democlock.h"
+#include "shell/musiclink.h"
+#include "shell/musicseek.h"
+#include "shell/steps.h"
+#include "song.h"
+#include "testfiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int exitStatus = -1;
+void recordExit(int status) { exitStatus = status; }
+
+double seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::vector<float> readFloats(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> out(bytes.size() / sizeof(float));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+    return out;
+}
+
+const std::string songPath = (fs::path(CORVALIS_SOURCE_DIR) / "data/msx/qsm_insomnia.xm").string();
+
+TEST(SongLoop, MomentsPastTheEndGoRoundTheLoop) {
+    const SongLoop loop{270.0, 32, 202.0};
+    const std::pair<double, double> cases[] = {{0, 0}, {128, 128}, {269.9, 269.9}, {270, 202},
+                                               {300, 232}, {338, 202}, {340, 204}};
+    for (auto [show, song] : cases) EXPECT_NEAR(songSecondsFor(loop, show), song, 1e-9) << show;
+    EXPECT_EQ(xmRestartOrder(songPath.c_str()), 32) << "the closing section";
+    EXPECT_EQ(xmRestartOrder("/nonexistent"), 0);
+}
+
+TEST(SeekText, OnlySeekAndDigitsNameAMoment) {
+    const std::pair<const char *, long> cases[] = {{"seek 0", 0},      {"seek 128000", 128000}, {"seek ", -1},
+                                                   {"seek -5", -1},    {"seek 12x", -1},        {"Seek 5", -1},
+                                                   {"at 5 5", -1},     {"seek 99999999999", 99999999999}, {"", -1}};
+    for (auto [text, ms] : cases) EXPECT_EQ(seekTextMs(text, std::strlen(text) + 1), ms) << text;
+    const char unterminated[8] = {'s', 'e', 'e', 'k', ' ', '1', '2', '3'};
+    EXPECT_EQ(seekTextMs(unterminated, sizeof unterminated), 123) << "reads no further than the area";
+}
+
+struct SeekPlayerTest : ::testing::Test {
+    std::string run = makeTempDir(), ram = makeTempDir(), ports = makeTempDir();
+    std::string audio = ram + "/played.f32";
+    void SetUp() override {
+        fs::create_directory_symlink(fs::path(CORVALIS_RUN_DIR) / "MusicPlayer", fs::path(run) / "MusicPlayer");
+        fs::create_directory_symlink(fs::path(CORVALIS_SOURCE_DIR) / "data" / "msx", fs::path(run) / "msx");
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+        usePortDirectory(ports);
+        useVirtualClock(false);
+        setExitHook(recordExit);
+    }
+    void TearDown() override {
+        setExitHook(nullptr);
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        usePortDirectory("");
+        forgetShowSteps();
+        for (const auto &d : {run, ram, ports}) removeTree(d);
+    }
+};
+
+TEST_F(SeekPlayerTest, TheSongGoesToTheMomentAndIsReportedWhenHeard) {
+    {
+        ScopedWorkingDir cwd(run);
+        startMusic();
+    }
+    double until = seconds() + 15;
+    while (playingSong.load() == 0 && seconds() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(playingSong.load(), 0) << "the player never reported that the song sounds";
+    getTimeWithStatus(clockReset);
+    setLastShowStep(0);  // the show has begun (no GL here: the seek's drawing is not under test)
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+
+    const long reportsBefore = lastSeekReport().count;
+    const double seekedAt = seconds();
+    sendSeekToPlayer(12800);  // 128 s: the credits
+    EXPECT_NEAR(lastSongPositionMs(), 128000, 30) << "the player answers where it went";
+    until = seconds() + 2;
+    while (lastSeekReport().count == reportsBefore && seconds() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GT(lastSeekReport().count, reportsBefore) << "no report 0 after the seek";
+    EXPECT_EQ(lastSeekReport().showMs, 128000);
+    EXPECT_LT(seconds() - seekedAt, 0.5) << "the new place was heard soon after the seek";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
+    leaveShow();
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_TRUE(runningChildren().empty()) << "the player was left running";
+
+    // The song from 128 s, as libopenmpt renders it, must be in what was played.
+    std::vector<float> played = readFloats(audio);
+    ASSERT_GT(played.size(), 2u * 48000);
+    std::string error;
+    openmpt_module *song = loadSong(songPath.c_str(), &error);
+    ASSERT_NE(song, nullptr) << error;
+    openmpt_module_set_position_seconds(song, 128.0);
+    std::vector<float> from128(2 * 48000 / 2);
+    for (size_t at = 0; at < from128.size(); at += 2 * 1024)
+        renderSong(song, 48000, from128.data() + at, std::min<size_t>(1024, (from128.size() - at) / 2));
+    freeSong(song);
+    const size_t frames = played.size() / 2;
+    size_t start = frames;
+    for (size_t p = 0; p + 64 < frames && start == frames; ++p)
+        if (std::memcmp(&played[2 * p], from128.data(), 64 * 2 * sizeof(float)) == 0) start = p;
+    ASSERT_LT(start, frames) << "the song from 128 s is nowhere in what was played";
+    EXPECT_GT(start, size_t(0.5 * 48000)) << "after the first moments of the song";
+    size_t same = 0;
+    while (start + same < frames && same < from128.size() / 2 &&
+           played[2 * (start + same)] == from128[2 * same] && played[2 * (start + same) + 1] == from128[2 * same + 1])
+        ++same;
+    EXPECT_GE(same, size_t(0.5 * 48000)) << "half a second of the song from 128 s, sample for sample";
+}
+
+}  // namespace
