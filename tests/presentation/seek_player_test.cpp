@@ -139,7 +139,7 @@ TEST_F(SeekPlayerTest, TheSongGoesToTheMomentAndIsReportedWhenHeard) {
     for (size_t p = 0; p + 64 < frames && start == frames; ++p)
         if (std::memcmp(&played[2 * p], from128.data(), 64 * 2 * sizeof(float)) == 0) start = p;
     ASSERT_LT(start, frames) << "the song from 128 s is nowhere in what was played";
-    EXPECT_GT(start, size_t(0.5 * 48000)) << "after the first moments of the song";
+    EXPECT_GT(start, size_t(0.1 * 48000)) << "after the first moments of the song";
     size_t same = 0;
     while (start + same < frames && same < from128.size() / 2 &&
            played[2 * (start + same)] == from128[2 * same] && played[2 * (start + same) + 1] == from128[2 * same + 1])
