@@ -12,6 +12,7 @@ int32_t startSec = 0;
 int32_t startUSec = 0;  // centiseconds, despite the name
 int32_t pauseSec = 0;
 int32_t pauseUSec = 0;
+long shiftMs = 0;
 
 // 32-bit wrap-around arithmetic, done unsigned so that it is defined behaviour.
 int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
@@ -37,7 +38,17 @@ int getTimeWithStatus(int mode) {
         default:
             break;
     }
+    if (shiftMs != 0) {
+        // The reading's moment, the shift taken off before the split into seconds and
+        // centiseconds, so that it is exact to the millisecond.
+        long long us = now.sec * 1000000LL + now.usec - shiftMs * 1000LL;
+        long long sec = us >= 0 ? us / 1000000 : -((-us + 999999) / 1000000);
+        s = wrap(sec);
+        h = static_cast<int32_t>((us - sec * 1000000) / 10000);
+    }
     return wrap((int64_t(s) - startSec) * 100 + (int64_t(h) - startUSec));
 }
 
 int getTime() { return getTimeWithStatus(-1); }
+
+void setClockShiftMs(int ms) { shiftMs = ms; }
