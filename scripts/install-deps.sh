@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing need, when any is missing.
+# dpkg-dev (dpkg-shlibdeps) and file let cpack make the Debian package; lintian and man-db
+# check it.
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils ffmpeg procps openmpt123
   clang libclang-rt-14-dev
+  dpkg-dev file lintian man-db
 )
 
 missing=()

@@ -5,6 +5,9 @@
 #include "platform/datadir.h"
 #include "platform/frame.h"
 #include "shell/capture_run.h"
+#include "shell/democlock.h"
+#include "shell/musiclink.h"
+#include "shell/musicseek.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 
@@ -29,6 +32,11 @@ int main(int argc, char **argv) {
     }
     enterShowDataFolder();
     setVsyncWanted(options.vsync);
+    setStartFullScreen(options.fullScreen);
+    setMusicWanted(options.music);
+    // Only here: a capture's picture and sound are sample-exact already.
+    setClockShiftMs(options.audioOffsetMs);
+    setStartMoment(int32_t(options.startUs / 10000));
     // GLUT sees no option of ours.
     int glutArgc = 1;
     char *glutArgv[] = {argv[0], nullptr};

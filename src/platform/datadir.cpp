@@ -22,14 +22,18 @@ std::string programFolder() {
 }
 }  // namespace
 
+std::string dataFolderBeside(const std::string &own) {
+    if (own.empty()) return "";
+    for (const char *place : {"", "/../share/corvalis", "/../share/games/corvalis"}) {
+        std::string folder = own + place;
+        if (holdsData(folder)) return folder;
+    }
+    return "";
+}
+
 std::string showDataFolder() {
     if (access(markerFile, R_OK) == 0) return ".";
-    std::string own = programFolder();
-    if (own.empty()) return "";
-    if (holdsData(own)) return own;
-    std::string share = own + "/../share/corvalis";
-    if (holdsData(share)) return share;
-    return "";
+    return dataFolderBeside(programFolder());
 }
 
 bool enterShowDataFolder() {

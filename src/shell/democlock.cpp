@@ -14,6 +14,7 @@ int32_t pauseSec = 0;
 int32_t pauseUSec = 0;
 bool held = false;
 int32_t heldAt = 0;
+long shiftMs = 0;
 
 // 32-bit wrap-around arithmetic, done unsigned so that it is defined behaviour.
 int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
@@ -40,6 +41,14 @@ int getTimeWithStatus(int mode) {
             if (held) return heldAt;
             break;
     }
+    if (shiftMs != 0) {
+        // The reading's moment, the shift taken off before the split into seconds and
+        // centiseconds, so that it is exact to the millisecond.
+        long long us = now.sec * 1000000LL + now.usec - shiftMs * 1000LL;
+        long long sec = us >= 0 ? us / 1000000 : -((-us + 999999) / 1000000);
+        s = wrap(sec);
+        h = static_cast<int32_t>((us - sec * 1000000) / 10000);
+    }
     return wrap((int64_t(s) - startSec) * 100 + (int64_t(h) - startUSec));
 }
 
@@ -63,3 +72,5 @@ void setClockReading(int centiseconds, bool paused) {
     startSec = s;
     startUSec = wrap(int64_t(h) - centiseconds);
 }
+
+void setClockShiftMs(int ms) { shiftMs = ms; }

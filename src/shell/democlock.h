@@ -7,7 +7,7 @@ constexpr int clockPause = 2;   // remember this moment as the pause moment
 constexpr int clockResume = 3;  // cut the time since the pause moment out of the count
 
 // Applies the mode (reset, pause, resume, anything else reads) and returns the elapsed
-// centiseconds as they stand afterwards.
+// centiseconds as they stand afterwards, as a read would give them.
 int getTimeWithStatus(int mode);
 
 // The elapsed centiseconds; the same as getTimeWithStatus(-1).
@@ -22,3 +22,10 @@ void releaseClock();
 // Moves the clock so that it reads `centiseconds` now, or, while it is paused (between its
 // pause and resume modes), so that it reads that from the resume on: a seek.
 void setClockReading(int centiseconds, bool paused);
+
+// Shifts what the clock reads by ms milliseconds (--audio-offset), for sound that reaches the
+// ears later than SDL knows: a read gives the centiseconds from the start moment to the time
+// of day less ms, so a positive shift shows the picture later, exact to the millisecond, and
+// reads just after a reset are negative. Reset, pause and resume keep recording the real time
+// of day. 0, the default, shifts nothing; capture never sets it.
+void setClockShiftMs(int ms);

@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/shellrun.h"
 #include "platform/tasks.h"
+#include "shell/democlock.h"
 
 Task *subtask = nullptr;
 
@@ -33,6 +34,10 @@ std::atomic<bool> leaveAsked{false};
 // ends, and that must not start a second way out.
 bool leaving = false;
 static_assert(std::atomic<bool>::is_always_lock_free, "written from a signal handler");
+
+// --no-music: asked for by setMusicWanted, in force from startMusic on.
+bool musicWanted = true;
+bool silent = false;
 
 void onLeaveSignal(int) { leaveAsked.store(true); }
 
@@ -84,16 +89,9 @@ void catchLeaveSignals() {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 }
-}  // namespace
 
-void startMusic() {
-    if (subtask) endListener();  // started again in one process (tests): the old one goes first
-    playingSong.store(0, std::memory_order_relaxed);
-    leaveAsked.store(false);
-    leaving = false;
-    // Caught before anything is made that the way out must clear up (the port folder, the
-    // task, the player); the timer below acts on a signal that came meanwhile.
-    catchLeaveSignals();
+// The listener, then the player, with the port folder they share.
+void startListenerAndPlayer() {
     // Made now, on the main task, so that the listener and the player share it.
     portDirectory();
     atProgramExit(closeMusicLink);
@@ -112,17 +110,46 @@ void startMusic() {
     } else {
         std::fputs("Can't create subtask\n", stdout);
     }
+}
+}  // namespace
+
+void startMusic() {
+    if (subtask) endListener();  // started again in one process (tests): the old one goes first
+    playingSong.store(0, std::memory_order_relaxed);
+    leaveAsked.store(false);
+    leaving = false;
+    // Caught before anything is made that the way out must clear up (the port folder, the
+    // task, the player); the timer below acts on a signal that came meanwhile.
+    catchLeaveSignals();
+    silent = !musicWanted;
+    if (silent) {
+        // The show starts at once, as on the player's report 0: the clock counts from here,
+        // just before the first frame.
+        getTimeWithStatus(clockReset);
+        playingSong.store(flagAfter(commandSongPlays, 0), std::memory_order_relaxed);
+    } else {
+        startListenerAndPlayer();
+    }
 
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutCloseFunc(onWindowClose);
     glutTimerFunc(watchIntervalMs, watchWaysOut, 0);
 }
 
+void setMusicWanted(bool on) { musicWanted = on; }
+
+bool playingWithoutMusic() { return silent; }
+
 void leaveShow() {
     if (leaving) return;
     leaving = true;
-    if (playingSong.load(std::memory_order_relaxed) != 0) stopPlayer();
-    endListener();
+    // Without music there is no player to stop and no listener or port folder to end.
+    if (!silent) {
+        if (playingSong.load(std::memory_order_relaxed) != 0) stopPlayer();
+        endListener();
+    }
     exitProgram(0);
-    leaving = false;  // reached only when a test has hooked the exit
+    // Reached only when a test has hooked the exit: the show is over, the next one starts afresh.
+    leaving = false;
+    silent = false;
 }

@@ -8,6 +8,7 @@
 #include "music/message.h"
 #include "platform/time.h"
 #include "shell/democlock.h"
+#include "shell/musiclink.h"
 #include "shell/pause.h"
 #include "shell/seek.h"
 #include "shell/steps.h"
@@ -21,6 +22,7 @@ struct Pending {
 };
 Pending pending;
 long songPositionMs = -1;
+int32_t startMoment = 0;
 bool saidCannotSeek = false, saidNoAnswer = false;
 
 long long nowUs() {
@@ -42,6 +44,7 @@ void seekWithMusic(int32_t target) {
 }
 
 void sendSeekToPlayer(int32_t moment) {
+    if (playingWithoutMusic()) return;  // no player to tell
     char text[32];
     std::snprintf(text, sizeof text, "seek %ld", long(moment) * 10);
     std::string answer;
@@ -86,3 +89,14 @@ bool holdingForMusic() {
 }
 
 long lastSongPositionMs() { return songPositionMs; }
+
+void setStartMoment(int32_t moment) { startMoment = moment; }
+
+bool startFromMoment() {
+    if (startMoment <= 0 || lastShowStep() >= 0) return false;
+    const int32_t moment = startMoment;
+    startMoment = 0;
+    runShowSteps(0, false);  // the show has begun: a seek needs a step to start from
+    seekWithMusic(moment);
+    return true;
+}

@@ -25,5 +25,13 @@ void sendSeekToPlayer(int32_t moment);
 // show goes on.
 bool holdingForMusic();
 
+// --start: the moment (centiseconds) the show goes to as soon as the song plays.
+void setStartMoment(int32_t moment);
+
+// Called by the display callback once the song plays and before any step has run: with a start
+// moment set, runs the show up to it (drawing only the last step), sends the music there and
+// returns true; false when there is none (or once it is done).
+bool startFromMoment();
+
 // The song's position the player last named, in milliseconds (−1 before any seek).
 long lastSongPositionMs();

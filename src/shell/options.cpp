@@ -1,5 +1,8 @@
-// Command-line parsing: GNU-style long options, "--name value" or "--name=value".
+// Command-line parsing with getopt_long, the GNU convention: "--name value", "--name=value",
+// abbreviations, "--"; the messages are our own, one line each.
 #include "shell/options.h"
+
+#include <getopt.h>
 
 #include <cstdlib>
 
@@ -56,6 +59,89 @@ Options failure(const std::string &error) {
     o.error = error;
     return o;
 }
+
+// A signed whole number of milliseconds within ±maxAudioOffsetMs; false on anything else.
+bool parseOffset(const std::string &text, int *ms) {
+    size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size()) return false;
+    long value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+        if (value > maxAudioOffsetMs) return false;
+    }
+    *ms = int(text[0] == '-' ? -value : value);
+    return true;
+}
+
+// getopt_long's codes for the options: the short option's letter where there is one, else
+// a value past every character.
+enum OptionCode : int {
+    optFullScreen = 'f',
+    optHelp = 256,
+    optVersion,
+    optNoVsync,
+    optNoMusic,
+    optAudioOffset,
+    optStart,
+    optCapture,
+    optFps,
+    optFrom,
+    optTo,
+    optFrames,
+};
+
+// '+': stop at the first argument that is not an option (the program takes none, so it is
+// reported where it stands, and argv is never reordered); ':': a missing value comes back as
+// ':' rather than '?', so that it gets its own message.
+constexpr const char *shortOptions = "+:f";
+
+constexpr option longOptions[] = {
+    {"help", no_argument, nullptr, optHelp},
+    {"version", no_argument, nullptr, optVersion},
+    {"fullscreen", no_argument, nullptr, optFullScreen},
+    {"no-vsync", no_argument, nullptr, optNoVsync},
+    {"no-music", no_argument, nullptr, optNoMusic},
+    {"audio-offset", required_argument, nullptr, optAudioOffset},
+    {"start", required_argument, nullptr, optStart},
+    {"capture", required_argument, nullptr, optCapture},
+    {"fps", required_argument, nullptr, optFps},
+    {"from", required_argument, nullptr, optFrom},
+    {"to", required_argument, nullptr, optTo},
+    {"frames", required_argument, nullptr, optFrames},  // not in --help: for tests
+    {nullptr, 0, nullptr, 0},
+};
+
+// The long option's name with its dashes, from its code.
+std::string longName(int code) {
+    for (const option *p = longOptions; p->name; ++p)
+        if (p->val == code) return std::string("--") + p->name;
+    return "-" + std::string(1, char(code));
+}
+
+// What getopt_long refused ('?') in the argument arg, as the one line users have always got.
+// A long option that matched but was given a value it does not take keeps the old wording:
+// the whole argument is unrecognized.
+std::string refused(const std::string &arg, int refusedOpt) {
+    if (arg.rfind("--", 0) != 0) return "unrecognized option '-" + std::string(1, char(refusedOpt)) + "'";
+    if (refusedOpt == 0) {  // nothing matched: an unknown name or an abbreviation of several
+        std::string name = arg.substr(2, arg.find('=') - 2), candidates;
+        int matches = 0;
+        for (const option *p = longOptions; p->name; ++p) {
+            if (std::string(p->name).rfind(name, 0) != 0) continue;
+            candidates += std::string(" '--") + p->name + "'";
+            ++matches;
+        }
+        if (matches > 1) return "option '--" + name + "' is ambiguous; possibilities:" + candidates;
+    }
+    return "unrecognized option '" + arg + "'";
+}
+
+// The message for an option given without its value.
+std::string missingValue(int code) {
+    if (code == optFrames) return "invalid frame list for '--frames': give frame numbers, e.g. 100,2500";
+    return "option '" + longName(code) + "' requires an argument";
+}
 }  // namespace
 
 bool validCaptureRate(int fps) { return fps >= 1 && fps <= 100 && 48000 % fps == 0; }
@@ -63,63 +149,78 @@ bool validCaptureRate(int fps) { return fps >= 1 && fps <= 100 && 48000 % fps ==
 Options parseOptions(int argc, char **argv) {
     Options o;
     bool captureOnly = false;  // an option that only means something with --capture was given
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i], name = arg, value;
-        bool inlineValue = false;
-        size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            inlineValue = true;
-        }
-        auto takesValue = [&](const char *option) {
-            if (name != option) return false;
-            if (!inlineValue) {
-                if (i + 1 >= argc) return true;  // reported below as a missing argument
-                value = argv[++i];
-                inlineValue = true;
+    // getopt_long keeps its place in globals: 0 makes it start afresh, a half-read "-ff"
+    // of an earlier call forgotten. It prints nothing with opterr off.
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        // The argument getopt_long reads now: its place does not move inside a group like "-ff".
+        int at = optind > 0 ? optind : 1;
+        int code = getopt_long(argc, argv, shortOptions, longOptions, nullptr);
+        if (code == -1) break;
+        std::string value = optarg ? optarg : "";
+        switch (code) {
+            case '?':
+                return failure(refused(argv[at], optopt));
+            case ':':
+                return failure(missingValue(optopt));
+            case optHelp:
+                o.action = Action::help;
+                return o;
+            case optVersion:
+                o.action = Action::version;
+                return o;
+            case optFullScreen:
+                o.fullScreen = true;
+                break;
+            case optNoVsync:
+                o.vsync = false;
+                break;
+            case optNoMusic:
+                o.music = false;
+                break;
+            case optAudioOffset:
+                if (!parseOffset(value, &o.audioOffsetMs))
+                    return failure("invalid audio offset '" + value + "': give milliseconds from -" +
+                                   std::to_string(maxAudioOffsetMs) + " to " + std::to_string(maxAudioOffsetMs));
+                break;
+            case optStart:
+                if (!parseSeconds(value, &o.startUs) || o.startUs > maxStartSeconds * 1000000)
+                    return failure("invalid start '" + value + "': give seconds from 0 to " +
+                                   std::to_string(maxStartSeconds) + ", e.g. 128");
+                break;
+            case optCapture:
+                if (value.empty()) return failure("option '--capture' needs a file or folder name");
+                o.action = Action::capture;
+                o.captureOut = value;
+                break;
+            case optFps: {
+                long fps = 0;
+                if (!parseCount(value, &fps) || !validCaptureRate(int(fps)))
+                    return failure("invalid frame rate '" + value + "': it must divide 48000 and be 1 to 100");
+                o.fps = int(fps);
+                captureOnly = true;
+                break;
             }
-            return true;
-        };
-        auto flag = [&](const char *option) { return name == option && !inlineValue; };
-
-        if (flag("--help")) {
-            o.action = Action::help;
-            return o;
-        } else if (flag("--version")) {
-            o.action = Action::version;
-            return o;
-        } else if (flag("--no-vsync")) {
-            o.vsync = false;
-        } else if (takesValue("--capture")) {
-            if (!inlineValue) return failure("option '--capture' requires an argument");
-            if (value.empty()) return failure("option '--capture' needs a file or folder name");
-            o.action = Action::capture;
-            o.captureOut = value;
-        } else if (takesValue("--fps")) {
-            long fps = 0;
-            if (!inlineValue) return failure("option '--fps' requires an argument");
-            if (!parseCount(value, &fps) || !validCaptureRate(int(fps)))
-                return failure("invalid frame rate '" + value + "': it must divide 48000 and be 1 to 100");
-            o.fps = int(fps);
-            captureOnly = true;
-        } else if (takesValue("--from") || takesValue("--to")) {
-            bool from = name == "--from";
-            if (!inlineValue) return failure("option '" + name + "' requires an argument");
-            long us = 0;
-            if (!parseSeconds(value, &us)) return failure("invalid time '" + value + "' for " + name + ": give seconds, e.g. 12.5");
-            (from ? o.fromUs : o.toUs) = us;
-            captureOnly = true;
-        } else if (takesValue("--frames")) {
-            if (!inlineValue || !parseFrameList(value, &o.onlyFrames))
-                return failure("invalid frame list for '--frames': give frame numbers, e.g. 100,2500");
-            captureOnly = true;
-        } else if (arg.rfind("-", 0) == 0 && arg != "-") {
-            return failure("unrecognized option '" + arg + "'");
-        } else {
-            return failure("unexpected argument '" + arg + "'");
+            case optFrom:
+            case optTo: {
+                long us = 0;
+                if (!parseSeconds(value, &us))
+                    return failure("invalid time '" + value + "' for " + longName(code) + ": give seconds, e.g. 12.5");
+                (code == optFrom ? o.fromUs : o.toUs) = us;
+                captureOnly = true;
+                break;
+            }
+            case optFrames:
+                if (!parseFrameList(value, &o.onlyFrames))
+                    return failure("invalid frame list for '--frames': give frame numbers, e.g. 100,2500");
+                captureOnly = true;
+                break;
+            default:
+                break;
         }
     }
+    if (optind < argc) return failure("unexpected argument '" + std::string(argv[optind]) + "'");
     if (captureOnly && o.action != Action::capture)
         return failure("options '--fps', '--from', '--to' and '--frames' go with '--capture'");
     long endUs = o.toUs >= 0 ? o.toUs : showEndCentiseconds * 10000;
@@ -133,33 +234,47 @@ std::string helpText() {
            "Plays the Corvalis show with its music in a 640x480 frame that keeps its shape in any\n"
            "window, or captures it frame by frame to a video or to pictures.\n"
            "\n"
-           "      --no-vsync     do not wait for the screen's vertical blank between frames\n"
-           "      --capture OUT  render the show without playing it: OUT ending in .mp4 or .mkv\n"
-           "                     is a video with the music (encoded by ffmpeg, which must be on\n"
-           "                     PATH); any other OUT is a folder of numbered PNG frames\n"
-           "                     (frame-NNNNNN.png) and the music as song.wav\n"
-           "      --fps N        frames per second of a capture (default 50); N divides 48000\n"
-           "                     and is at most 100\n"
-           "      --from S       start the capture S seconds into the show (default 0)\n"
-           "      --to S         end the capture S seconds into the show (default 315.61, when\n"
-           "                     the closing text has scrolled by once)\n"
-           "      --help         display this help and exit\n"
-           "      --version      output version information and exit\n"
+           "  -f, --fullscreen        start full screen (f still switches between the two)\n"
+           "      --no-vsync          do not wait for the screen's vertical blank between frames\n"
+           "      --no-music          play the show silent at once, without starting the music\n"
+           "                          player\n"
+           "      --audio-offset MS   show the picture MS milliseconds later than the sound\n"
+           "                          (negative: earlier), -2000 to 2000, for sound systems that\n"
+           "                          add a delay of their own\n"
+           "      --start S           play from S seconds into the show (0 to 3600), the music\n"
+           "                          from the same moment\n"
+           "      --capture OUT       render the show without playing it: OUT ending in .mp4 or\n"
+           "                          .mkv is a video with the music (encoded by ffmpeg, which\n"
+           "                          must be on PATH); any other OUT is a folder of numbered PNG\n"
+           "                          frames (frame-NNNNNN.png) and the music as song.wav\n"
+           "      --fps N             frames per second of a capture (default 50); N divides\n"
+           "                          48000 and is at most 100\n"
+           "      --from S            start the capture S seconds into the show (default 0)\n"
+           "      --to S              end the capture S seconds into the show (default 315.61,\n"
+           "                          when the closing text has scrolled by once)\n"
+           "      --help              display this help and exit\n"
+           "      --version           output version information and exit\n"
            "\n"
-           "A capture runs the show on a clock that advances 100/N centiseconds a frame, the song\n"
-           "starting at frame 0, and always from the show's start: frames before --from are run,\n"
-           "not written. The fireworks move once a frame and relaunch on whole centiseconds, so at\n"
-           "50 frames per second they see only even centiseconds; N = 100 gives one frame per\n"
-           "centisecond, the rate the show was made for. The music is rendered with the same\n"
+           "A capture runs every hundredth of a second of the show, as it was made, and writes\n"
+           "frame k from the moment k/N seconds, the song starting at frame 0, always from the\n"
+           "show's start: frames before --from are run, not written. A frame at any rate is the\n"
+           "very frame of a 100 fps capture at the same moment. The music is rendered with the same\n"
            "decoder as the player, 48000 samples a second, exactly 48000/N for every frame. With\n"
            "no X display, the capture starts a private Xvfb server of its own. Progress goes to\n"
-           "standard error.\n"
+           "standard error. A capture ignores --fullscreen, --no-vsync, --no-music,\n"
+           "--audio-offset and --start.\n"
            "\n"
            "Keys while playing: Escape quits, f toggles full screen, s writes RAM:screenshot.ppm\n"
            "(in $CORVALIS_RAM, else $XDG_RUNTIME_DIR, else /tmp), Space pauses and resumes.\n"
+           "Once the song plays: Left and Right seek 5 seconds back and forward, Up and Down 60\n"
+           "seconds forward and back, Home goes to the start, Page Up and Page Down to the\n"
+           "previous and next moment of the show, . and , step one hundredth of a second forward\n"
+           "and back (pausing first), i shows or hides the information overlay.\n"
            "\n"
            "Exit status: 0 when all went well, 1 when the window or a capture failed, 2 for a\n"
-           "wrong command line.\n";
+           "wrong command line.\n"
+           "\n"
+           "The manual page corvalis(6) tells more.\n";
 }
 
 std::string versionText() {

@@ -1,5 +1,6 @@
 // The command line. With no option the program plays the show exactly as it always has;
-// the options turn vsync off or capture the show to a video or to PNG frames.
+// the options start it full screen, silent or with the picture shifted against the sound,
+// turn vsync off, or capture the show to a video or to PNG frames.
 #pragma once
 
 #include <string>
@@ -11,6 +12,10 @@ enum class Action { play, capture, help, version, fail };
 struct Options {
     Action action = Action::play;
     bool vsync = true;
+    bool fullScreen = false;      // --fullscreen, -f: the window starts full screen
+    bool music = true;            // false for --no-music: no player, the show starts at once
+    int audioOffsetMs = 0;        // --audio-offset MS: the picture this much later than the sound
+    long startUs = 0;             // --start S: play from this moment of the show, microseconds
     std::string captureOut;       // --capture OUT, as given
     int fps = 50;                 // --fps N
     long fromUs = 0;              // --from S, in microseconds of show time
@@ -26,7 +31,20 @@ constexpr const char *programVersion = "1.0";
 // then shown its whole text once (it starts at 20201 and takes 32 a character, 355 of them).
 constexpr long showEndCentiseconds = 20201 + 355 * 32;
 
-// Reads the command line (argv[0] is the program). Never prints anything.
+// The largest --audio-offset either way, in milliseconds. Wireless headphones and TV sound
+// paths delay sound by tens to a few hundred milliseconds; two seconds covers the worst of
+// them several times over, while a value beyond it is far more likely a slip (seconds typed
+// as milliseconds, a stray digit) than a real delay, and would hold the show back visibly.
+constexpr int maxAudioOffsetMs = 2000;
+
+// The latest moment --start takes, in seconds: past the song's first end the closing scroller
+// runs on and the song loops its closing section, so later moments hold nothing new; an hour is
+// far enough to show that, and anything beyond is taken for a slip.
+constexpr long maxStartSeconds = 3600;
+
+// Reads the command line (argv[0] is the program) with getopt_long: "--name value",
+// "--name=value", unambiguous abbreviations of the long names, "-f", and "--" to end the
+// options. Never prints anything; may be called any number of times in one process.
 Options parseOptions(int argc, char **argv);
 
 // The --help text, ending in a newline.

@@ -10,10 +10,16 @@
 #include "platform/frame.h"
 #include "shell/democlock.h"
 #include "shell/keys.h"
+#include "shell/musiclink.h"
 #include "shell/timeline.h"
 
 namespace {
 bool paused = false;
+
+// Tells the player to pause or go on; without music there is none to tell.
+void tellPlayer() {
+    if (!playingWithoutMusic()) SendMessage(playerPortName, commandPauseResume);
+}
 }  // namespace
 
 bool showPaused() { return paused; }
@@ -26,11 +32,11 @@ void togglePause() {
         // the resume the first new sample is heard one buffer late: the two cancel out, so the
         // clock pauses when the command is sent and resumes when the answer comes.
         getTimeWithStatus(clockPause);
-        SendMessage(playerPortName, commandPauseResume);
+        tellPlayer();
         paused = true;
         glutIdleFunc(nullptr);
     } else {
-        SendMessage(playerPortName, commandPauseResume);
+        tellPlayer();
         getTimeWithStatus(clockResume);
         paused = false;
         glutIdleFunc(idle);

@@ -32,7 +32,11 @@ constexpr SlotFile slotFiles[textureSlots] = {
     {"gfx/greets2.pbm", alphaBlackTransparent},     {"gfx/lsd.pbm", alphaOpaque},
     {"gfx/closingwords.pbm", alphaBlackTransparent}, {"gfx/veldoran_dpdp7.pbm", alphaBlackTransparent},
 };
+
+bool startFullScreen = false;
 }  // namespace
+
+void setStartFullScreen(bool on) { startFullScreen = on; }
 
 void initShowState() {
     clearFireworks();
@@ -79,6 +83,8 @@ int demoMain(int argc, char **argv) {
     glutIdleFunc(idle);
     glutKeyboardFunc(key);
     glutSpecialFunc(specialKey);
+    // Through the f key's own toggle, so that the first f returns to the window.
+    if (startFullScreen) key(keyFullScreen, 0, 0);
     glutMainLoop();
     return 0;
 }

@@ -5,6 +5,9 @@
 // if the main loop does.
 int demoMain(int argc, char **argv);
 
+// Makes demoMain start the window full screen (--fullscreen); off by default.
+void setStartFullScreen(bool on);
+
 // One-time initialisation once the window exists: particles, stars, texture table, fixed GL
 // state, listener and player.
 void init();

@@ -173,7 +173,7 @@ void display() {
         return;
     }
     // After a seek the moment is held until the player's sound of it is heard.
-    if (holdingForMusic()) {
+    if (startFromMoment() || holdingForMusic()) {
         if (frameIsOffscreen()) presentFrame();
         return;
     }

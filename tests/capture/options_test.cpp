@@ -1,4 +1,5 @@
-// The command line: what each form asks for, and the clear errors for everything else.
+// The command line: what each form asks for (getopt_long's forms: "=", a separate value,
+// abbreviations, "-f", "--"), and the clear one-line errors for everything else.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +21,64 @@ TEST(Options, NoOptionPlaysTheShowAsAlwaysWithVsync) {
     Options o = parse({});
     EXPECT_EQ(o.action, Action::play);
     EXPECT_TRUE(o.vsync);
+    EXPECT_FALSE(o.fullScreen);
+    EXPECT_TRUE(o.music);
+    EXPECT_EQ(o.audioOffsetMs, 0);
+}
+
+// A command line for playing and what it must set.
+struct PlayCase {
+    std::vector<std::string> args;
+    bool fullScreen, music, vsync;
+    int audioOffsetMs;
+};
+
+class PlayOptions : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(PlayOptions, SetWhatTheyNameInEveryForm) {
+    const PlayCase &c = GetParam();
+    Options o = parse(c.args);
+    ASSERT_EQ(o.action, Action::play) << o.error;
+    EXPECT_EQ(o.fullScreen, c.fullScreen);
+    EXPECT_EQ(o.music, c.music);
+    EXPECT_EQ(o.vsync, c.vsync);
+    EXPECT_EQ(o.audioOffsetMs, c.audioOffsetMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, PlayOptions,
+    ::testing::Values(PlayCase{{"-f"}, true, true, true, 0},
+                      PlayCase{{"--fullscreen"}, true, true, true, 0},
+                      PlayCase{{"--full"}, true, true, true, 0},  // an unambiguous abbreviation
+                      PlayCase{{"-ff"}, true, true, true, 0},
+                      PlayCase{{"--no-music"}, false, false, true, 0},
+                      PlayCase{{"--no-m"}, false, false, true, 0},
+                      PlayCase{{"--no-v"}, false, true, false, 0},
+                      PlayCase{{"--audio-offset", "150"}, false, true, true, 150},
+                      PlayCase{{"--audio-offset=-250"}, false, true, true, -250},
+                      PlayCase{{"--audio-offset", "-2000"}, false, true, true, -2000},  // a value, not an option
+                      PlayCase{{"--audio=+2000"}, false, true, true, 2000},
+                      PlayCase{{"--audio-offset", "0"}, false, true, true, 0},
+                      PlayCase{{"-f", "--no-music", "--audio-offset=40", "--no-vsync"}, true, false, false, 40},
+                      PlayCase{{"-f", "--"}, true, true, true, 0},
+                      PlayCase{{"--"}, false, true, true, 0}));
+
+TEST(Options, CaptureAcceptsThePlayingOptionsAndIgnoresThem) {
+    Options o = parse({"--capture", "out", "-f", "--no-music", "--audio-offset", "300"});
+    EXPECT_EQ(o.action, Action::capture);
+    EXPECT_EQ(o.captureOut, "out");
+}
+
+TEST(Options, CanBeParsedAgainAndAgainInOneProcess) {
+    // getopt_long keeps its place in globals: a group cut short by an error ("-xf" stops at
+    // x with f still to read) must not leak an f into the next command line.
+    EXPECT_EQ(parse({"-xf"}).action, Action::fail);
+    Options next = parse({"--no-vsync"});
+    EXPECT_EQ(next.action, Action::play);
+    EXPECT_FALSE(next.fullScreen);
+    EXPECT_FALSE(next.vsync);
+    EXPECT_EQ(parse({"--capture", "a", "--from", "1"}).fromUs, 1000000);
+    EXPECT_EQ(parse({"--capture", "b"}).fromUs, 0);
 }
 
 TEST(Options, HelpAndVersionWinWhereverTheyStand) {
@@ -53,8 +112,12 @@ struct BadCase {
 
 class BadOptions : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(BadOptions, FailWithAClearOneLineError) {
+TEST_P(BadOptions, FailWithAClearOneLineErrorAndPrintNothing) {
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     Options o = parse(GetParam().args);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the program prints the one line itself";
     EXPECT_EQ(o.action, Action::fail);
     EXPECT_NE(o.error.find(GetParam().error), std::string::npos) << o.error;
     EXPECT_EQ(o.error.find('\n'), std::string::npos);
@@ -78,7 +141,43 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--capture", "o", "--from", "400"}, "must come before"},
                       BadCase{{"--capture", "o", "--frames", "1,,2"}, "invalid frame list"},
                       BadCase{{"--fps", "25"}, "go with '--capture'"},
-                      BadCase{{"--to", "3"}, "go with '--capture'"}));
+                      BadCase{{"--to", "3"}, "go with '--capture'"},
+                      BadCase{{"-fx"}, "unrecognized option '-x'"},
+                      BadCase{{"-"}, "unexpected argument '-'"},
+                      BadCase{{"--fullscreen=yes"}, "unrecognized option '--fullscreen=yes'"},
+                      BadCase{{"--no"}, "option '--no' is ambiguous; possibilities: '--no-vsync' '--no-music'"},
+                      BadCase{{"--f"}, "option '--f' is ambiguous"},
+                      BadCase{{"--", "--help"}, "unexpected argument '--help'"},
+                      BadCase{{"--no-music", "--", "x"}, "unexpected argument 'x'"},
+                      BadCase{{"--capture"}, "option '--capture' requires an argument"},
+                      BadCase{{"--capture", "o", "--fps"}, "option '--fps' requires an argument"},
+                      BadCase{{"--capture", "o", "--from"}, "option '--from' requires an argument"},
+                      BadCase{{"--capture", "o", "--frames"}, "invalid frame list"},
+                      BadCase{{"--audio-offset"}, "option '--audio-offset' requires an argument"},
+                      BadCase{{"--audio-o"}, "option '--audio-offset' requires an argument"},
+                      BadCase{{"--audio-offset", "2001"},
+                              "invalid audio offset '2001': give milliseconds from -2000 to 2000"},
+                      BadCase{{"--audio-offset=-2001"}, "invalid audio offset '-2001'"},
+                      BadCase{{"--audio-offset", "99999999999999999999"}, "invalid audio offset"},
+                      BadCase{{"--audio-offset", "1.5"}, "invalid audio offset '1.5'"},
+                      BadCase{{"--audio-offset", "20ms"}, "invalid audio offset '20ms'"},
+                      BadCase{{"--audio-offset", "-"}, "invalid audio offset '-'"},
+                      BadCase{{"--audio-offset="}, "invalid audio offset ''"},
+                      BadCase{{"--start", "-1"}, "invalid start '-1': give seconds from 0 to 3600, e.g. 128"},
+                      BadCase{{"--start=3600.01"}, "invalid start '3600.01'"},
+                      BadCase{{"--start", "two"}, "invalid start 'two'"},
+                      BadCase{{"--start"}, "option '--start' requires an argument"}));
+
+TEST(Options, StartIsAMomentOfTheShowUpToAnHour) {
+    const std::pair<std::vector<std::string>, long> cases[] = {
+        {{"--start", "128"}, 128000000}, {{"--start=12.5"}, 12500000}, {{"--sta", "0"}, 0},
+        {{"--start", "3600"}, 3600000000}, {{"-f", "--start", "202.01"}, 202010000}, {{}, 0}};
+    for (const auto &[args, us] : cases) {
+        Options o = parse(args);
+        ASSERT_EQ(o.action, Action::play) << o.error;
+        EXPECT_EQ(o.startUs, us);
+    }
+}
 
 TEST(Options, CaptureRatesAreDivisorsOf48000UpTo100) {
     for (int fps : {1, 24, 25, 30, 50, 60, 75, 100}) EXPECT_TRUE(validCaptureRate(fps)) << fps;

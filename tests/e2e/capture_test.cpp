@@ -58,10 +58,10 @@ TEST(CommandLine, HelpVersionAndABadOption) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("corvalis 1.0\n", 0), 0u) << version.out;
 
-    ProgramResult bad = runProgram(program, {"--fullscreen"}, CORVALIS_RUN_DIR);
+    ProgramResult bad = runProgram(program, {"--windowed"}, CORVALIS_RUN_DIR);
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
-    EXPECT_EQ(bad.err, "corvalis: unrecognized option '--fullscreen'\nTry 'corvalis --help' for more information.\n");
+    EXPECT_EQ(bad.err, "corvalis: unrecognized option '--windowed'\nTry 'corvalis --help' for more information.\n");
 
     ProgramResult rate = runProgram(program, {"--capture", "x", "--fps", "7"}, CORVALIS_RUN_DIR);
     EXPECT_EQ(rate.status, 2);

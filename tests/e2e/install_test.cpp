@@ -1,6 +1,7 @@
 // cmake --install puts a working program under a prefix: run from any folder, it finds its
 // data and its player next to its install, plays with its music and captures; the desktop
-// entry and the icons are there.
+// entry, the icons, the manual page and the documents are there, and nothing of the Debian
+// package's own layout.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -50,6 +51,12 @@ TEST_F(InstallTest, PutsTheProgramItsDataItsPlayerADesktopEntryAndIcons) {
         EXPECT_EQ(w, size);
         EXPECT_EQ(h, size);
     }
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/share/man/man6/corvalis.6.gz"));
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/share/doc/corvalis/protocol.md"));
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/share/doc/corvalis/copyright"));
+    for (const char *packageOnly : {"/games", "/share/games", "/lib/games", "/share/doc/corvalis/changelog.Debian.gz"})
+        EXPECT_FALSE(fs::exists(prefix + packageOnly)) << packageOnly << " belongs to the Debian package only";
+    EXPECT_FALSE(fs::exists(prefix + "/share/corvalis/Fonts/.keep"));
 }
 
 TEST_F(InstallTest, RunFromAnotherFolderItCapturesTheShowFromItsInstalledData) {

@@ -1,7 +1,7 @@
 // Start and stop of the music link with the recording GLUT: the listener and the player's
 // command line (started only once "demoport" is served), a signal while they start, Escape
 // with and without the song, a listener without its port, a task that cannot be created, and
-// the other ways out (close button, Ctrl-C, SIGTERM).
+// the other ways out (close button, Ctrl-C, SIGTERM), and the show without music.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,9 +28,12 @@
 #include "platform/process.h"
 #include "platform/shellrun.h"
 #include "platform/tasks.h"
+#include "platform/time.h"
 #include "port_helpers.h"
 #include "recording_gl.h"
+#include "shell/democlock.h"
 #include "shell/musiclink.h"
+#include "shell/pause.h"
 #include "testfiles.h"
 
 // Something that happens while the listener binds its port's socket file: a busy machine that
@@ -291,6 +295,91 @@ TEST_F(MusicLinkTest, CloseCallbackWhileTheProgramEndsIsNoSecondWayOut) {
     EXPECT_EQ(exitStatus, 0);
     EXPECT_FALSE(portIsServed(demoPortName));
 }
+
+// --no-music, in a private port folder that would show any port the run made: nothing is
+// started, the song counts as playing at once, Space pauses the clock alone, and each way out
+// ends with status 0 leaving nothing behind.
+enum class WayOut { escape, closeButton, ctrlC, sigterm };
+
+class SilentShow : public MusicLinkTest, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(SilentShow, StartsAtOnceWithNoPlayerNoListenerNoPortsAndEndsCleanly) {
+    std::string runtime = makeTempDir();
+    const char *shared = std::getenv("CORVALIS_PORTS"), *xdg = std::getenv("XDG_RUNTIME_DIR");
+    std::string savedShared = shared ? shared : "", savedXdg = xdg ? xdg : "";
+    unsetenv("CORVALIS_PORTS");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    removePortDirectory();
+    usePortDirectory("");
+    // A player that would leave a mark if it were started.
+    mkdir((runDir + "/MusicPlayer").c_str(), 0700);
+    writeFile(runDir + "/MusicPlayer/sdlmusicplayer", "#!/bin/sh\necho started > started.txt\n");
+    chmod((runDir + "/MusicPlayer/sdlmusicplayer").c_str(), 0700);
+    useVirtualClock(true);
+    setVirtualTime(100, 0);
+
+    setMusicWanted(false);
+    std::string err;
+    {
+        ScopedWorkingDir cwd(runDir);
+        testing::internal::CaptureStderr();
+        startMusic();
+        err = testing::internal::GetCapturedStderr();
+    }
+    setMusicWanted(true);
+    EXPECT_EQ(err, "") << "no \"Loading song...\"";
+    EXPECT_TRUE(playingWithoutMusic());
+    EXPECT_NE(playingSong.load(), 0) << "the show plays from the first frame";
+    EXPECT_EQ(getTime(), 0) << "counted from the start";
+    EXPECT_EQ(subtask, nullptr);
+    EXPECT_TRUE(runningChildren().empty());
+    ASSERT_NE(recgl::glut().close, nullptr);
+    ASSERT_NE(recgl::glut().timer, nullptr);
+
+    setVirtualTime(101, 500000);
+    togglePause();
+    EXPECT_TRUE(showPaused());
+    setVirtualTime(104, 0);
+    togglePause();
+    EXPECT_FALSE(showPaused());
+    EXPECT_EQ(getTime(), 150) << "Space holds the clock alone";
+
+    switch (GetParam()) {
+        case WayOut::escape:
+            leaveShow();
+            break;
+        case WayOut::closeButton:
+            recgl::glut().close();
+            break;
+        case WayOut::ctrlC:
+            raise(SIGINT);
+            recgl::glut().timer(0);
+            break;
+        case WayOut::sigterm:
+            raise(SIGTERM);
+            recgl::glut().timer(0);
+            break;
+    }
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(runtime)) << "no port folder was made";
+    EXPECT_FALSE(std::filesystem::exists(runDir + "/started.txt")) << "no player was started";
+
+    EXPECT_FALSE(playingWithoutMusic()) << "the next start is a show of its own";
+
+    playingSong = 0;
+    useVirtualClock(false);
+    removePortDirectory();
+    usePortDirectory(ports.dir);
+    if (!savedShared.empty()) setenv("CORVALIS_PORTS", savedShared.c_str(), 1);
+    if (savedXdg.empty())
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", savedXdg.c_str(), 1);
+    removeTree(runtime);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, SilentShow,
+                         ::testing::Values(WayOut::escape, WayOut::closeButton, WayOut::ctrlC, WayOut::sigterm));
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool sanitized = true;

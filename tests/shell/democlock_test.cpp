@@ -1,4 +1,5 @@
-// The demo clock: separate truncation of both ends, the four modes, no normalisation.
+// The demo clock: separate truncation of both ends, the four modes, no normalisation, and the
+// shift of its readings (--audio-offset).
 #include <gtest/gtest.h>
 
 #include "platform/time.h"
@@ -8,7 +9,10 @@ namespace {
 
 struct ClockTest : ::testing::Test {
     void SetUp() override { useVirtualClock(true); }
-    void TearDown() override { useVirtualClock(false); }
+    void TearDown() override {
+        setClockShiftMs(0);
+        useVirtualClock(false);
+    }
     static void at(long sec, long usec) { setVirtualTime(sec, usec); }
 };
 
@@ -76,6 +80,56 @@ TEST_F(ClockTest, ResumeWithPauseMomentZeroMovesTheStartByTheWholeTime) {
     getTimeWithStatus(clockResume);
     at(1001, 0);
     EXPECT_LT(getTime(), -90000);
+}
+
+struct ShiftCase {
+    int shiftMs;
+    long resetSec, resetUsec, readSec, readUsec;
+    int expected;
+};
+
+TEST_F(ClockTest, AShiftMovesEveryReadingByItsMillisecondsExactly) {
+    const ShiftCase cases[] = {
+        {150, 10, 0, 10, 0, -15},           // the picture held back: negative at first
+        {150, 10, 0, 10, 149999, -1},       // 9.999999 s
+        {150, 10, 0, 10, 150000, 0},        // the shifted moment reaches the start exactly
+        {5, 10, 0, 10, 14999, 0},           // a 5 ms shift moves the centisecond edge by 5 ms
+        {5, 10, 0, 10, 15000, 1},
+        {-40, 10, 0, 10, 0, 4},             // the picture ahead of the sound
+        {2000, 10, 0, 12, 345000, 34},
+        {-2000, 10, 0, 12, 345000, 434},
+        {995, 10, 990000, 11, 0, -99},      // the shift borrows from the seconds: 10.005 s
+        {0, 10, 5000, 12, 350000, 235},     // no shift: the clock as always
+    };
+    for (const auto &c : cases) {
+        setClockShiftMs(c.shiftMs);
+        at(c.resetSec, c.resetUsec);
+        getTimeWithStatus(clockReset);
+        at(c.readSec, c.readUsec);
+        EXPECT_EQ(getTime(), c.expected) << "shift " << c.shiftMs << " ms, reset " << c.resetSec << "s+" << c.resetUsec
+                                         << "us, read " << c.readSec << "s+" << c.readUsec << "us";
+    }
+}
+
+TEST_F(ClockTest, AShiftedClockStillResetsPausesAndResumesOnTheRealTime) {
+    setClockShiftMs(150);
+    at(10, 0);
+    EXPECT_EQ(getTimeWithStatus(clockReset), -15) << "a reset answers as a read";
+    at(10, 150000);
+    EXPECT_EQ(getTime(), 0) << "the start is the real moment of the reset, not 150 ms before it";
+
+    // Pause at 25.008 s and resume at 28.004 s of real time: the start moves by the real
+    // moments' 3 s (25.00 to 28.00, truncated apart). Taking the shifted moments (25.003 s to
+    // 27.999 s) would move it by 2.99 s instead.
+    setClockShiftMs(5);
+    at(20, 0);
+    getTimeWithStatus(clockReset);
+    at(25, 8000);
+    EXPECT_EQ(getTimeWithStatus(clockPause), 500);
+    at(28, 4000);
+    getTimeWithStatus(clockResume);
+    at(28, 5000);
+    EXPECT_EQ(getTime(), 500) << "28.000 s shifted, from a start moved to 23 s";
 }
 
 }  // namespace

@@ -124,6 +124,28 @@ TEST_F(StartupTest, WindowThatCannotBeCreatedIsReportedAsAFailure) {
     EXPECT_EQ(recgl::find("glClearColor"), -1) << "init must not run without a window";
 }
 
+TEST_F(StartupTest, FullScreenStartGoesThroughTheFKeySoThatTheFirstFReturnsToTheWindow) {
+    testing::internal::CaptureStderr();
+    run();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(recgl::find("glutFullScreen"), -1) << "a window unless asked";
+
+    recgl::reset();
+    setStartFullScreen(true);
+    testing::internal::CaptureStderr();
+    run();
+    testing::internal::GetCapturedStderr();
+    setStartFullScreen(false);
+    long full = recgl::find("glutFullScreen");
+    ASSERT_GE(full, 0);
+    EXPECT_TRUE(recgl::glut().fullScreen);
+    EXPECT_LT(recgl::find("glutCreateWindow"), full);
+    EXPECT_LT(full, recgl::find("glutMainLoop"));
+    key('f', 0, 0);
+    EXPECT_FALSE(recgl::glut().fullScreen) << "the key knows the window started full screen";
+    EXPECT_GT(recgl::find("glutLeaveFullScreen"), full);
+}
+
 struct KeyTest : ::testing::Test {
     std::string dir;
     void SetUp() override {
