@@ -105,7 +105,12 @@ const Reference &reference() {
 }
 
 struct SeekTest : ::testing::Test {
+    // No player here: the seeks' commands find no port and go nowhere.
+    const std::string ports = testing::TempDir() + "corvalis-seek-ports";
     void SetUp() override {
+        std::filesystem::create_directories(ports);
+        std::filesystem::permissions(ports, std::filesystem::perms::owner_all);
+        usePortDirectory(ports);
         useVirtualClock(true);
         reference();
         freshShow();
@@ -117,6 +122,8 @@ struct SeekTest : ::testing::Test {
         forgetShowSteps();
         useVirtualClock(false);
         recgl::setCallLog(true);
+        usePortDirectory("");
+        std::filesystem::remove_all(ports);
     }
     // Seeks to the moment; what the seek drew.
     static std::string seekTo(int32_t target) {
@@ -148,10 +155,6 @@ TEST_F(SeekTest, TheShowPlaysOnFromTheMomentSoughtAsIfItHadPlayedThere) {
 }
 
 TEST_F(SeekTest, FrameStepsPauseFirstAndGoOneCentisecondEitherWay) {
-    const std::string folder = testing::TempDir() + "corvalis-seek-ports";
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    usePortDirectory(folder);  // no player there: the pause is the picture's alone
     seekShow(1599);
     recgl::forgetCalls();
     key(keyStepForward, 0, 0);
@@ -174,8 +177,6 @@ TEST_F(SeekTest, FrameStepsPauseFirstAndGoOneCentisecondEitherWay) {
     key(keyPause, 0, 0);
     EXPECT_FALSE(showPaused());
     EXPECT_EQ(getTime(), 2100);
-    usePortDirectory("");
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(SeekTest, KeysSeekByTheirAmountsAndNotBeforeTheSong) {
