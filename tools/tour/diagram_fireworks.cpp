@@ -35,11 +35,11 @@ Svg fireworksDiagram(const ShowRun &run, int time) {
     for (int c = 0; c < relaunchPeriod; c += 10)
         label(svg, {x0 + c * cell + cell / 2, below}, std::to_string(c), 10, ink::dim, "middle");
     label(svg, {x0, below + 16},
-          "Column = i mod 50, brightness = life. A record is relaunched at the steps whose time is its column mod 50, "
-          "so each", 10, ink::dim);
+          "Column = i mod 50, brightness = life. A record is relaunched in the steps whose time mod 50 is its column,",
+          10, ink::dim);
     label(svg, {x0, below + 30},
-          "column is one step older than the one to its right, and the swarm renews itself every 50 steps.", 10,
-          ink::dim);
+          "so each column is one step older than the one to its right, and the swarm renews itself every 50 steps.",
+          10, ink::dim);
 
     // Record 0 over the 150 steps up to the moment: relaunched at full life every 50 steps,
     // 0.02 less per step, dark after 50.

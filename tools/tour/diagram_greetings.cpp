@@ -40,10 +40,13 @@ Svg greetingsDiagram(const ShowRun &run, int time) {
     const Panel pics[2] = {{20, 64, 150, 150, 0, 1, 1, 0}, {190, 64, 150, 150, 0, 1, 1, 0}};
     drawPanel(svg, pics[0], "greets1 (slot 3)");
     drawPanel(svg, pics[1], "greets2 (slot 4)");
-    bool headerShown = false;
-    for (int m = 0; m * segmentLength < 3411; ++m) {
+    // Plate after plate, until a segment reveals none.
+    bool headerShown = false, revealing = true;
+    for (int m = 0; revealing && m < 20; ++m) {
+        revealing = false;
         for (const recgl::Quad &q : quadsOf(greetings, start + m * segmentLength + 200, m * segmentLength + 200)) {
             if (!isRevealed(q) && !(isHeader(q) && !headerShown)) continue;
+            revealing = revealing || isRevealed(q);
             const Panel &p = pics[q.texture == texture[slotGreets1].first ? 0 : 1];
             double t0 = q.v[0].t, t1 = q.v[3].t;
             bool header = isHeader(q);

@@ -72,7 +72,7 @@ int main(int argc, char **argv) {
     ok = ok && writeSvg(out / "stars.svg", starsDiagram(run, m.stars));
     ok = ok && writeSvg(out / "wheel.svg", wheelDiagram(run, m.wheel, m.helix));
     ok = ok && writeSvg(out / "fireworks.svg", fireworksDiagram(run, m.fireworks));
-    // These three call their effects again after the run, each from a clean particle table.
+    // These three call their effects again, after the run, at the moments they show.
     ok = ok && writeSvg(out / "greetings.svg", greetingsDiagram(run, m.greetings));
     ok = ok && writeSvg(out / "credits.svg", creditsDiagram(run, m.credits));
     ok = ok && writeSvg(out / "logo.svg", logoDiagram(run, m.logo));

@@ -86,10 +86,16 @@ bool runShow(const std::string &dataFolder, int lastTime, const std::vector<int>
     recgl::reset();
     recgl::setRecording(false);
     seedRandom(1);
-    const std::filesystem::path back = std::filesystem::current_path();
-    std::filesystem::current_path(dataFolder);
+    // Start-up finds the pictures below the working directory, as the show does.
+    std::error_code ec;
+    const std::filesystem::path back = std::filesystem::current_path(ec);
+    std::filesystem::current_path(dataFolder, ec);
+    if (ec) {
+        std::fprintf(stderr, "corvalis_tourgen: no data folder %s\n", dataFolder.c_str());
+        return false;
+    }
     quietly(initShowState);
-    std::filesystem::current_path(back);
+    std::filesystem::current_path(back, ec);
     scrollText = defaultScroller;  // as init does after start-up
     for (int slot = 0; slot < textureSlots; ++slot) {
         run->textures[slot] = texture[slot];
