@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// The frame rate at which the golden test captures its frames.
-constexpr int goldenFps = 50;
+// The frame rate of the golden frames' numbers: one frame per centisecond, so a golden frame's
+// number is its moment in centiseconds.
+constexpr int goldenFps = 100;
 
 struct Moment {
     long frame;        // frame number at goldenFps
