@@ -15,6 +15,7 @@ bool toWindow = true;
 bool vsyncWanted = true;
 bool vsyncOn = false;
 int windowWidth = frameWidth, windowHeight = frameHeight;
+void (*windowOverlay)(int, int) = nullptr;
 
 // Reshape callback: remembers the size; the show's viewport stays on the 640×480 frame
 // (freeglut's default reshape would stretch it to the window).
@@ -101,11 +102,14 @@ void presentFrame() {
     bool exact = box.width == frameWidth && box.height == frameHeight;
     glBlitFramebuffer(0, 0, frameWidth, frameHeight, box.x, box.y, box.x + box.width, box.y + box.height,
                       GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
+    if (windowOverlay) windowOverlay(windowWidth, windowHeight);
     glutSwapBuffers();
     bindFrame();
 }
 
 void setPresentToWindow(bool on) { toWindow = on; }
+
+void setWindowOverlay(void (*draw)(int, int)) { windowOverlay = draw; }
 
 void setWindowSize(int width, int height) {
     windowWidth = width;

@@ -43,6 +43,10 @@ bool frameIsOffscreen();
 // (capture) it does nothing at all.
 void presentFrame();
 
+// Something drawn over the window after the frame is copied there and before the swap (the
+// information overlay): never into the frame. nullptr: nothing.
+void setWindowOverlay(void (*draw)(int windowWidth, int windowHeight));
+
 // Turns presentation to the window on (the default) or off (capture: the window stays unused).
 void setPresentToWindow(bool on);
 

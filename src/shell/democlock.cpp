@@ -74,3 +74,5 @@ void setClockReading(int centiseconds, bool paused) {
 }
 
 void setClockShiftMs(int ms) { shiftMs = ms; }
+
+int clockShiftMs() { return int(shiftMs); }

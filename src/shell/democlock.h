@@ -29,3 +29,6 @@ void setClockReading(int centiseconds, bool paused);
 // reads just after a reset are negative. Reset, pause and resume keep recording the real time
 // of day. 0, the default, shifts nothing; capture never sets it.
 void setClockShiftMs(int ms);
+
+// The shift set by setClockShiftMs, in milliseconds.
+int clockShiftMs();

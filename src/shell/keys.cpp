@@ -10,6 +10,7 @@
 #include "shell/musiclink.h"
 #include "shell/pause.h"
 #include "shell/musicseek.h"
+#include "shell/overlay.h"
 #include "shell/seek.h"
 #include "shell/steps.h"
 
@@ -87,6 +88,10 @@ void key(unsigned char code, int, int) {
             break;
         case keyPause:
             togglePause();
+            break;
+        case keyInfo:
+            toggleOverlay();
+            glutPostRedisplay();
             break;
         case keyStepForward:
         case keyStepBack:

@@ -90,6 +90,8 @@ bool holdingForMusic() {
 
 long lastSongPositionMs() { return songPositionMs; }
 
+bool musicHeld() { return pending.holding; }
+
 void setStartMoment(int32_t moment) { startMoment = moment; }
 
 bool startFromMoment() {

@@ -33,5 +33,9 @@ void setStartMoment(int32_t moment);
 // returns true; false when there is none (or once it is done).
 bool startFromMoment();
 
+// True while the show holds its moment for the player's sound (without looking for the
+// report: for the overlay).
+bool musicHeld();
+
 // The song's position the player last named, in milliseconds (−1 before any seek).
 long lastSongPositionMs();

@@ -15,6 +15,7 @@
 #include "shell/democlock.h"
 #include "shell/keys.h"
 #include "shell/musiclink.h"
+#include "shell/overlay.h"
 #include "shell/pause.h"
 #include "effects/scrolltexts.h"
 #include "shell/timeline.h"
@@ -83,6 +84,7 @@ int demoMain(int argc, char **argv) {
     glutIdleFunc(idle);
     glutKeyboardFunc(key);
     glutSpecialFunc(specialKey);
+    setWindowOverlay(drawOverlayInWindow);
     // Through the f key's own toggle, so that the first f returns to the window.
     if (startFullScreen) key(keyFullScreen, 0, 0);
     glutMainLoop();
