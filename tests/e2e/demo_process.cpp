@@ -110,7 +110,8 @@ std::string makeRunDir(bool withPlayer) {
     return dir;
 }
 
-DemoRun startDemo(const std::string &runDir, const std::vector<std::string> &extraEnv) {
+DemoRun startDemo(const std::string &runDir, const std::vector<std::string> &extraEnv,
+                  const std::vector<std::string> &args) {
     DemoRun run;
     run.runDir = runDir;
     run.ramDir = tempDir("corvalis-ram-");
@@ -144,9 +145,12 @@ DemoRun startDemo(const std::string &runDir, const std::vector<std::string> &ext
     posix_spawn_file_actions_addopen(&actions, 2, run.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     char name[] = "./corvalis";
-    char *argv[] = {name, nullptr};
+    std::vector<std::string> given(args);
+    std::vector<char *> argv{name};
+    for (auto &a : given) argv.push_back(a.data());
+    argv.push_back(nullptr);
     run.startedAt = now();
-    if (posix_spawn(&run.pid, "./corvalis", &actions, nullptr, argv, envp.data()) != 0) run.pid = -1;
+    if (posix_spawn(&run.pid, "./corvalis", &actions, nullptr, argv.data(), envp.data()) != 0) run.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return run;
 }
@@ -212,4 +216,24 @@ void cleanUp(DemoRun &run) {
     std::error_code ec;
     fs::remove_all(run.ramDir, ec);
     fs::remove_all(run.portDir, ec);
+}
+
+pid_t runPlayer(const DemoRun &run) {
+    std::string mark = "CORVALIS_PORTS=" + run.portDir;
+    for (const auto &entry : fs::directory_iterator("/proc")) {
+        std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (fileText("/proc/" + pid + "/comm") != "sdlmusicplayer\n") continue;
+        // environ is a list of zero-terminated entries.
+        std::string env = std::string(1, '\0') + fileText("/proc/" + pid + "/environ");
+        if (env.find(std::string(1, '\0') + mark + std::string(1, '\0')) != std::string::npos)
+            return pid_t(std::stol(pid));
+    }
+    return -1;
+}
+
+long residentKiB(pid_t pid) {
+    std::string status = fileText("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
 }

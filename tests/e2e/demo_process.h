@@ -37,8 +37,10 @@ struct DemoRun {
 // Monotonic seconds.
 double now();
 
-// Starts the demo binary in runDir with private RAM: and port folders; its streams go to files.
-DemoRun startDemo(const std::string &runDir, const std::vector<std::string> &extraEnv = {});
+// Starts the demo binary in runDir with private RAM: and port folders and the given command-line
+// arguments; its streams go to files.
+DemoRun startDemo(const std::string &runDir, const std::vector<std::string> &extraEnv = {},
+                  const std::vector<std::string> &args = {});
 
 // Finds the demo's window within the timeout; false when it does not appear.
 bool waitForWindow(DemoRun &run, double timeoutSeconds);
@@ -68,3 +70,11 @@ std::string commandOutput(const std::string &command);
 // Makes a run directory in a temporary folder with links to the built demo and data folders,
 // and the player only when withPlayer is set.
 std::string makeRunDir(bool withPlayer);
+
+// The pid of the player started for this run (it inherits the run's port folder), or −1 when
+// none runs; players of other runs on the same machine do not count.
+pid_t runPlayer(const DemoRun &run);
+inline bool playerRunning(const DemoRun &run) { return runPlayer(run) > 0; }
+
+// Resident memory of a process in KiB, −1 when it cannot be read.
+long residentKiB(pid_t pid);

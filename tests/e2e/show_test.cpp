@@ -54,21 +54,6 @@ int warmPixels(const Picture &p, Rect r) {
     return n;
 }
 
-// Whether a player started for this run (it inherits the run's port folder) still runs;
-// players of other runs on the same machine do not count.
-bool playerRunning(const DemoRun &run) {
-    std::string mark = "CORVALIS_PORTS=" + run.portDir;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-        std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (fileText("/proc/" + pid + "/comm") != "sdlmusicplayer\n") continue;
-        // environ is a list of zero-terminated entries.
-        std::string env = std::string(1, '\0') + fileText("/proc/" + pid + "/environ");
-        if (env.find(std::string(1, '\0') + mark + std::string(1, '\0')) != std::string::npos) return true;
-    }
-    return false;
-}
-
 // The demo's resident memory and open descriptors, sampled every second on a thread of its
 // own while the show runs (the soak check), and written to soak.csv beside the screenshots.
 struct Soak {
@@ -86,7 +71,7 @@ struct Soak {
         thread = std::thread([this] {
             double start = now();
             while (!stop.load()) {
-                samples.push_back({now() - start, residentKiB(), openDescriptors(pid)});
+                samples.push_back({now() - start, residentKiB(pid), openDescriptors(pid)});
                 for (int i = 0; i < 20 && !stop.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });
@@ -103,11 +88,6 @@ struct Soak {
         std::fclose(f);
     }
     ~Soak() { finish(); }
-    long residentKiB() const {
-        std::string status = fileText("/proc/" + std::to_string(pid) + "/status");
-        size_t at = status.find("VmRSS:");
-        return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
-    }
     // The samples from `from` seconds on (of the sampling's own clock).
     std::vector<Sample> after(double from) const {
         std::vector<Sample> out;
