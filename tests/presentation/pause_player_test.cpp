@@ -25,72 +25,38 @@
 #include "shell/musiclink.h"
 #include "shell/pause.h"
 #include "song.h"
+#include "player_run.h"
 #include "testfiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int exitStatus = -1;
-void recordExit(int status) { exitStatus = status; }
-
-double seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Stereo float frames as SDL's disk driver wrote them.
-std::vector<float> readFloats(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> out(bytes.size() / sizeof(float));
-    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
-    return out;
-}
-
 bool silentFrame(const std::vector<float> &s, size_t frame) { return s[2 * frame] == 0 && s[2 * frame + 1] == 0; }
 bool sameFrame(const std::vector<float> &a, size_t i, const std::vector<float> &b, size_t j) {
     return a[2 * i] == b[2 * j] && a[2 * i + 1] == b[2 * j + 1];
 }
 
-struct PausePlayerTest : ::testing::Test {
-    std::string run = makeTempDir(), ram = makeTempDir(), ports = makeTempDir();
-    std::string audio = ram + "/played.f32";
-    void SetUp() override {
-        fs::create_directory_symlink(fs::path(CORVALIS_RUN_DIR) / "MusicPlayer", fs::path(run) / "MusicPlayer");
-        fs::create_directory_symlink(fs::path(CORVALIS_SOURCE_DIR) / "data" / "msx", fs::path(run) / "msx");
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
-        usePortDirectory(ports);
-        useVirtualClock(false);
-        setExitHook(recordExit);
-    }
-    void TearDown() override {
-        setExitHook(nullptr);
-        unsetenv("SDL_AUDIODRIVER");
-        unsetenv("SDL_DISKAUDIOFILE");
-        usePortDirectory("");
-        for (const auto &d : {run, ram, ports}) removeTree(d);
-    }
-};
+struct PausePlayerTest : PlayerRunTest {};
 
 TEST_F(PausePlayerTest, PauseHoldsTheClockAndSilencesTheSongResumeGoesOnInStep) {
     {
         ScopedWorkingDir cwd(run);
         startMusic();
     }
-    double until = seconds() + 15;
-    while (playingSong.load() == 0 && seconds() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    double until = monotonicSeconds() + 15;
+    while (playingSong.load() == 0 && monotonicSeconds() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_NE(playingSong.load(), 0) << "the player never reported that the song sounds";
     getTimeWithStatus(clockReset);  // as the first playing frame would
 
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     int atPause = getTime();
-    double pausedAt = seconds();
+    double pausedAt = monotonicSeconds();
     key(keyPause, 0, 0);
     ASSERT_TRUE(showPaused());
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     key(keyPause, 0, 0);
-    double pausedFor = seconds() - pausedAt;
+    double pausedFor = monotonicSeconds() - pausedAt;
     int atResume = getTime();
     EXPECT_LE(std::abs(atResume - atPause), 2) << "the clock goes on from where it was paused";
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));

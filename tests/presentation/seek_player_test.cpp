@@ -27,26 +27,12 @@
 #include "shell/musicseek.h"
 #include "shell/steps.h"
 #include "song.h"
+#include "player_run.h"
 #include "testfiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int exitStatus = -1;
-void recordExit(int status) { exitStatus = status; }
-
-double seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::vector<float> readFloats(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> out(bytes.size() / sizeof(float));
-    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
-    return out;
-}
 
 const std::string songPath = (fs::path(CORVALIS_SOURCE_DIR) / "data/msx/qsm_insomnia.xm").string();
 
@@ -68,25 +54,10 @@ TEST(SeekText, OnlySeekAndDigitsNameAMoment) {
     EXPECT_EQ(seekTextMs(unterminated, sizeof unterminated), 123) << "reads no further than the area";
 }
 
-struct SeekPlayerTest : ::testing::Test {
-    std::string run = makeTempDir(), ram = makeTempDir(), ports = makeTempDir();
-    std::string audio = ram + "/played.f32";
-    void SetUp() override {
-        fs::create_directory_symlink(fs::path(CORVALIS_RUN_DIR) / "MusicPlayer", fs::path(run) / "MusicPlayer");
-        fs::create_directory_symlink(fs::path(CORVALIS_SOURCE_DIR) / "data" / "msx", fs::path(run) / "msx");
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
-        usePortDirectory(ports);
-        useVirtualClock(false);
-        setExitHook(recordExit);
-    }
+struct SeekPlayerTest : PlayerRunTest {
     void TearDown() override {
-        setExitHook(nullptr);
-        unsetenv("SDL_AUDIODRIVER");
-        unsetenv("SDL_DISKAUDIOFILE");
-        usePortDirectory("");
         forgetShowSteps();
-        for (const auto &d : {run, ram, ports}) removeTree(d);
+        PlayerRunTest::TearDown();
     }
 };
 
@@ -95,28 +66,28 @@ TEST_F(SeekPlayerTest, TheSongGoesToTheMomentAndIsReportedWhenHeard) {
         ScopedWorkingDir cwd(run);
         startMusic();
     }
-    double until = seconds() + 15;
-    while (playingSong.load() == 0 && seconds() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    double until = monotonicSeconds() + 15;
+    while (playingSong.load() == 0 && monotonicSeconds() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_NE(playingSong.load(), 0) << "the player never reported that the song sounds";
     getTimeWithStatus(clockReset);
     setLastShowStep(0);  // the show has begun (no GL here: the seek's drawing is not under test)
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
 
     const long reportsBefore = lastSeekReport().count;
-    double seekedAt = seconds();
+    double seekedAt = monotonicSeconds();
     // 128 s: the credits. The answer is awaited 500 ms at most; on a machine loaded enough to
     // miss that, the seek is simply sent again.
     for (int attempt = 0; attempt < 10 && lastSongPositionMs() < 0; ++attempt) {
-        seekedAt = seconds();
+        seekedAt = monotonicSeconds();
         sendSeekToPlayer(12800);
     }
     EXPECT_NEAR(lastSongPositionMs(), 128000, 30) << "the player answers where it went";
-    until = seconds() + 2;
-    while (lastSeekReport().count == reportsBefore && seconds() < until)
+    until = monotonicSeconds() + 2;
+    while (lastSeekReport().count == reportsBefore && monotonicSeconds() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_GT(lastSeekReport().count, reportsBefore) << "no report 0 after the seek";
     EXPECT_EQ(lastSeekReport().showMs, 128000);
-    EXPECT_LT(seconds() - seekedAt, 2.0) << "the new place was heard soon after the seek";
+    EXPECT_LT(monotonicSeconds() - seekedAt, 2.0) << "the new place was heard soon after the seek";
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
     leaveShow();

@@ -24,6 +24,7 @@
 #include "platform/random.h"
 #include "platform/time.h"
 #include "recording_gl.h"
+#include "show_state.h"
 #include "shell/democlock.h"
 #include "shell/keys.h"
 #include "shell/pause.h"
@@ -36,44 +37,16 @@ namespace {
 
 constexpr long songStart = 1000;
 
-// Every quad drawn since the log was last forgotten: texture, colour, corners, bit for bit.
-std::string drawn() {
-    std::string bytes;
-    for (const recgl::Quad &q : recgl::quads()) {
-        bytes.append(reinterpret_cast<const char *>(&q.texture), sizeof q.texture);
-        bytes.append(reinterpret_cast<const char *>(q.color.data()), sizeof q.color);
-        for (const recgl::Vertex &v : q.v) {
-            const float f[] = {v.s, v.t, v.ex, v.ey, v.ez};
-            bytes.append(reinterpret_cast<const char *>(f), sizeof f);
-        }
-    }
-    return std::to_string(recgl::quads().size()) + ":" + std::to_string(std::hash<std::string>()(bytes));
-}
+// Every quad drawn since the log was last forgotten.
+std::string drawn() { return quadFingerprint(recgl::quads()); }
 
 void at(long centiseconds) { setVirtualTime(songStart + centiseconds / 100, (centiseconds % 100) * 10000L); }
 
-// The show as start-up leaves it, the song just started.
+// The show as start-up leaves it, the song just started; long runs keep only the quads drawn.
 void freshShow() {
-    recgl::reset();
-    recgl::setCallLog(false);  // long runs: only the quads drawn are kept
-    ASSERT_TRUE(openFrame());
-    seedRandom(1);
-    clearFireworks();
-    placeStars();
-    rot = 0;
-    creditsReset = 0;
-    scrolltimer = 0;
-    timelineState() = TimelineState{0, 0, 0};
-    effectStartTime = scrollStartTime = scrollPauseTime = 0;
-    scrollText = defaultScroller;
-    lastEffect = -1;
-    for (int slot = 0; slot < textureSlots; ++slot) texture[slot] = TiledTexture{GLuint(10 * (slot + 1)), 256, 256, 1, 1};
-    texture[slotTitle] = TiledTexture{100, 640, 480, 3, 2};
-    texture[slotClosing] = TiledTexture{110, 640, 480, 3, 2};
-    forgetShowSteps();
     at(0);
-    getTimeWithStatus(clockReset);
-    playingSong = 1;
+    freshPlayingShow();
+    recgl::setCallLog(false);
 }
 
 // Two moments in each phase of the show, and past the song's first end.

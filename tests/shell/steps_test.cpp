@@ -21,6 +21,7 @@
 #include "platform/random.h"
 #include "platform/time.h"
 #include "recording_gl.h"
+#include "show_state.h"
 #include "shell/democlock.h"
 #include "shell/snapshot.h"
 #include "shell/steps.h"
@@ -30,19 +31,7 @@ namespace {
 
 constexpr long songStart = 1000;  // the time of day, in seconds, of the song's report 0
 
-// One quad's texture, colour and eye-space corners, bit for bit.
-std::string fingerprint(const std::vector<recgl::Quad> &quads) {
-    std::string bytes;
-    for (const recgl::Quad &q : quads) {
-        bytes.append(reinterpret_cast<const char *>(&q.texture), sizeof q.texture);
-        bytes.append(reinterpret_cast<const char *>(q.color.data()), sizeof q.color);
-        for (const recgl::Vertex &v : q.v) {
-            const float f[] = {v.s, v.t, v.ex, v.ey, v.ez};
-            bytes.append(reinterpret_cast<const char *>(f), sizeof f);
-        }
-    }
-    return std::to_string(quads.size()) + ":" + std::to_string(std::hash<std::string>()(bytes));
-}
+std::string fingerprint(const std::vector<recgl::Quad> &quads) { return quadFingerprint(quads); }
 
 struct StepsTest : ::testing::Test {
     void SetUp() override {
@@ -57,26 +46,8 @@ struct StepsTest : ::testing::Test {
     }
     // The show as start-up leaves it, the song just started (report 0 at songStart).
     static void freshShow() {
-        recgl::reset();
-        ASSERT_TRUE(openFrame());  // the offscreen frame, presented into the window
-        seedRandom(1);
-        clearFireworks();
-        placeStars();
-        rot = 0;
-        creditsReset = 0;
-        scrolltimer = 0;
-        timelineState() = TimelineState{0, 0, 0};
-        effectStartTime = scrollStartTime = scrollPauseTime = 0;
-        scrollText = defaultScroller;
-        lastEffect = -1;
-        for (int slot = 0; slot < textureSlots; ++slot)
-            texture[slot] = TiledTexture{GLuint(10 * (slot + 1)), 256, 256, 1, 1};
-        texture[slotTitle] = TiledTexture{100, 640, 480, 3, 2};
-        texture[slotClosing] = TiledTexture{110, 640, 480, 3, 2};
-        forgetShowSteps();
         setVirtualTime(songStart, 0);
-        getTimeWithStatus(clockReset);
-        playingSong = 1;
+        freshPlayingShow();
     }
     // A presentation at `us` microseconds after the song's start; the fingerprint of what it drew.
     static std::string presentAt(long us) {
