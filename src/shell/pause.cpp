@@ -1,12 +1,14 @@
 // Pause and resume. The demo clock keeps counting between its pause and resume modes (only the
 // resume cuts the pause out), so no frame may be drawn while paused: the idle callback stops
-// asking for frames and the display callback only shows the held frame again.
+// asking for frames and the display callback only shows the held frame again. The player's
+// answer is awaited for a bounded time: without it the picture still pauses and resumes.
 #include "shell/pause.h"
 
 #include <GL/freeglut.h>
 
 #include "music/listener.h"
 #include "music/message.h"
+#include "music/playercommand.h"
 #include "platform/frame.h"
 #include "shell/democlock.h"
 #include "shell/keys.h"
@@ -26,11 +28,11 @@ void togglePause() {
         // the resume the first new sample is heard one buffer late: the two cancel out, so the
         // clock pauses when the command is sent and resumes when the answer comes.
         getTimeWithStatus(clockPause);
-        SendMessage(playerPortName, commandPauseResume);
+        tellPlayer(commandPauseResume);
         paused = true;
         glutIdleFunc(nullptr);
     } else {
-        SendMessage(playerPortName, commandPauseResume);
+        tellPlayer(commandPauseResume);
         getTimeWithStatus(clockResume);
         paused = false;
         glutIdleFunc(idle);
