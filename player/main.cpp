@@ -1,7 +1,7 @@
 // The music player: sdlmusicplayer SONG. Reports 1 to "demoport" while it loads, 0 when the
-// song starts to sound, 2 when it stops; serves "musicplayerport", where 2 stops it and 3
-// pauses or resumes it; and
-// leaves within a second once the demo is gone. Its port protocol: docs/protocol.md.
+// song starts to sound, 2 when it stops (on the stop command or a stop signal); serves
+// "musicplayerport", where 2 stops it and 3 pauses or resumes it; and leaves within a second
+// once the demo is gone. Its port protocol: docs/protocol.md.
 #include <cstdio>
 #include <string>
 
@@ -36,15 +36,23 @@ bool answerAll(MsgPort *port, AudioOut *out) {
     return stop;
 }
 
-// Plays until the stop command, a stop signal, or the demo's going; true for the stop command.
-bool play(MsgPort *port, AudioOut *out) {
+// How the song came to an end.
+enum class Ending { stopCommand, stopSignal, demoGone };
+
+// Plays until the stop command, a stop signal, or the demo's going.
+Ending play(MsgPort *port, AudioOut *out) {
     const uint32_t mask = 1u << port->mp_SigBit;
     for (;;) {
         WaitTimeout(mask, watchIntervalMs);
-        if (answerAll(port, out)) return true;
-        if (stopSignalled() || demoGone()) return false;
+        if (answerAll(port, out)) return Ending::stopCommand;
+        if (stopSignalled()) return Ending::stopSignal;
+        if (demoGone()) return Ending::demoGone;
     }
 }
+
+// Report 2: the demo goes back to its title. Its answer is awaited for a bounded time, so that
+// a stopped or busy demo never keeps a player that was told to go.
+void reportStopped() { SendMessageWithin(demoPortName, commandSongStopped, answerWaitMs); }
 
 // Reports a failure the way the demo expects, then leaves.
 int fail(MsgPort *port, int status) {
@@ -86,10 +94,12 @@ int main(int argc, char **argv) {
         return fail(port, exitNoSong);
     }
 
-    bool stopped = SendMessage(demoPortName, commandSongPlays) != -1 && play(port, &out);
+    Ending ending = SendMessage(demoPortName, commandSongPlays) != -1 ? play(port, &out) : Ending::demoGone;
     stopAudio(&out);
     answerAll(port, nullptr);
-    if (stopped) SendMessage(demoPortName, commandSongStopped);
+    // Stopped by the demo or by a signal (kill, Ctrl-C, a closed terminal), the player says so:
+    // otherwise the show would run on without music instead of returning to its title.
+    if (ending != Ending::demoGone) reportStopped();
     DeletePort(port);
     closeAudio(&out);
     freeSong(song);

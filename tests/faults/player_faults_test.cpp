@@ -1,5 +1,5 @@
 // Faults of the music link with the real demo and player under X: the player killed, stopped
-// (also while Space pauses the show) mid-show, the demo killed, and no audio
+// (also while Space pauses the show) or terminated mid-show, the demo killed, and no audio
 // device. The show must keep drawing, quit on Escape with status 0 within about a second, and
 // leave no player behind.
 #include <gtest/gtest.h>
@@ -119,6 +119,22 @@ TEST_F(PlayerFaults, PlayerStoppedMidShowSpaceNeitherHangsTheShowNorItsWayOut) {
     EXPECT_LT(took, 1.3) << "Escape after Space with a stopped player";
     EXPECT_TRUE(goneWithin(player, 1000)) << "the stopped player outlived the demo";
     EXPECT_TRUE(folderEntries(run.portDir).empty()) << "ports left behind";
+}
+
+TEST_F(PlayerFaults, PlayerTerminatedMidShowTheTitleComesBack) {
+    startShowAndWaitForBlack();
+    ASSERT_FALSE(HasFatalFailure());
+    kill(player, SIGTERM);
+    EXPECT_TRUE(goneWithin(player, 2000));
+    // The player's report 2 clears the song flag: the display waits on its title picture again.
+    bool title = false;
+    for (double until = now() + 5; !title && now() < until;) {
+        Picture p = screenshot(run);
+        title = p.width == 640 && litFraction(p) > 0.2;
+        if (!title) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(title) << "the show ran on without music instead of returning to the title";
+    EXPECT_LT(escape(), 1.0);
 }
 
 TEST_F(PlayerFaults, DemoKilledThePlayerLeavesWithinASecondAndTheNextStartWorks) {
