@@ -1,6 +1,6 @@
 // The keys against the faults a read of the code found: Space with a player that takes the
-// command and never answers (stopped, or stuck in its audio device). Checked in-process with
-// the recording GL.
+// command and never answers (stopped, or stuck in its audio device), and s while the show's
+// offscreen frame is bound. Checked in-process with the recording GL.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/freeglut.h>
 #include <GL/glext.h>
@@ -137,6 +137,33 @@ TEST_F(SilentPlayerKeys, AfterAnUnansweredCommandTheWayOutTreatsThePlayerAsGone)
     EXPECT_LT(leaving, 400) << "the way out waited for the silent player again";
     EXPECT_EQ(exitStatus, 0);
     EXPECT_EQ(player.records, 1) << "no stop command for a player that does not answer";
+}
+
+// The s key's draw buffer is one the bound framebuffer has: the window's back buffer, or,
+// while the offscreen frame is bound, its colour buffer (GL_BACK is an error there).
+TEST(ScreenshotKey, SelectsTheBackBufferOfTheShowsFrameWithoutAGlError) {
+    std::string ram = makeTempDir();
+    setenv("CORVALIS_RAM", ram.c_str(), 1);
+    for (bool offscreen : {false, true}) {
+        SCOPED_TRACE(offscreen ? "offscreen frame" : "window");
+        recgl::reset();
+        recgl::setFramebufferObjects(offscreen);
+        ASSERT_EQ(openFrame(), offscreen);
+        size_t from = recgl::calls().size();
+        key(keyScreenshot, 0, 0);
+        long draw = recgl::find("glDrawBuffer", from);
+        ASSERT_GE(draw, 0) << "the s key keeps its glDrawBuffer call";
+        GLenum buffer = GLenum(recgl::calls()[size_t(draw)].args[0]);
+        if (recgl::state().drawFramebuffer == 0)
+            EXPECT_EQ(buffer, GLenum(GL_BACK));
+        else
+            EXPECT_EQ(buffer, GLenum(GL_COLOR_ATTACHMENT0)) << "GL_BACK is not a buffer of a framebuffer object";
+        EXPECT_GE(recgl::find("glReadPixels", from), draw);
+        EXPECT_EQ(readFile(ram + "/screenshot.ppm").size(), 921615u);
+    }
+    recgl::reset();
+    unsetenv("CORVALIS_RAM");
+    removeTree(ram);
 }
 
 }  // namespace
