@@ -1,7 +1,8 @@
 // The music player: sdlmusicplayer SONG. Reports 1 to "demoport" while it loads, 0 when the
-// song starts to sound, 2 when it stops; serves "musicplayerport", where 2 stops it, 3
-// pauses or resumes it and 4 seeks it (reporting 0 again once the new place is heard); and
-// leaves within a second once the demo is gone. Its port protocol: docs/protocol.md.
+// song starts to sound, 2 when it stops (on the stop command or a stop signal); serves
+// "musicplayerport", where 2 stops it, 3 pauses or resumes it and 4 seeks it (reporting 0
+// again once the new place is heard); and leaves within a second once the demo is gone. Its
+// port protocol: docs/protocol.md.
 #include <cstdio>
 #include <string>
 
@@ -19,8 +20,6 @@ constexpr int exitStopped = 0;    // stopped by the demo, or the demo went away
 constexpr int exitNoSong = 1;     // the song could not be loaded or played
 constexpr int exitNoPorts = 2;    // wrong arguments, or no port to talk through
 
-// How long the report of a seek's sound may wait for the demo's answer.
-constexpr long seekReportAnswerMs = 500;
 // How often the play loop looks whether a seek's sound is heard yet.
 constexpr long seekWatchMs = 2;
 
@@ -59,19 +58,27 @@ void reportSeekHeard(const AudioOut *out) {
     char text[32];
     std::snprintf(text, sizeof text, "seek %ld", seekReportPending);
     seekReportPending = -1;
-    SendTextWithin(demoPortName, commandSongPlays, text, seekReportAnswerMs, nullptr);
+    SendTextWithin(demoPortName, commandSongPlays, text, answerWaitMs, nullptr);
 }
 
-// Plays until the stop command, a stop signal, or the demo's going; true for the stop command.
-bool play(MsgPort *port, AudioOut *out) {
+// How the song came to an end.
+enum class Ending { stopCommand, stopSignal, demoGone };
+
+// Plays until the stop command, a stop signal, or the demo's going.
+Ending play(MsgPort *port, AudioOut *out) {
     const uint32_t mask = 1u << port->mp_SigBit;
     for (;;) {
         WaitTimeout(mask, seekReportPending >= 0 ? seekWatchMs : watchIntervalMs);
-        if (answerAll(port, out)) return true;
+        if (answerAll(port, out)) return Ending::stopCommand;
         reportSeekHeard(out);
-        if (stopSignalled() || demoGone()) return false;
+        if (stopSignalled()) return Ending::stopSignal;
+        if (demoGone()) return Ending::demoGone;
     }
 }
+
+// Report 2: the demo goes back to its title. Its answer is awaited for a bounded time, so that
+// a stopped or busy demo never keeps a player that was told to go.
+void reportStopped() { SendMessageWithin(demoPortName, commandSongStopped, answerWaitMs); }
 
 // Reports a failure the way the demo expects, then leaves.
 int fail(MsgPort *port, int status) {
@@ -114,10 +121,12 @@ int main(int argc, char **argv) {
         return fail(port, exitNoSong);
     }
 
-    bool stopped = SendMessage(demoPortName, commandSongPlays) != -1 && play(port, &out);
+    Ending ending = SendMessage(demoPortName, commandSongPlays) != -1 ? play(port, &out) : Ending::demoGone;
     stopAudio(&out);
     answerAll(port, nullptr);
-    if (stopped) SendMessage(demoPortName, commandSongStopped);
+    // Stopped by the demo or by a signal (kill, Ctrl-C, a closed terminal), the player says so:
+    // otherwise the show would run on without music instead of returning to its title.
+    if (ending != Ending::demoGone) reportStopped();
     DeletePort(port);
     closeAudio(&out);
     freeSong(song);

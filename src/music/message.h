@@ -59,6 +59,11 @@ int SafePutToPort(Message *message, const char *portName);
 // such port, or no answer (the receiver died). Everything it takes is released on every path.
 int32_t SendMessage(const char *portName, int32_t command);
 
+// The bound of every send whose sender must not be held by a hung receiver: the main task's
+// (to the player and to its own listener) and the player's report that the song stopped. A
+// live receiver answers at once; one that has not by then counts as no answer.
+constexpr long answerWaitMs = 500;
+
 // SendMessage that waits at most the milliseconds for the answer (a negative time: no limit).
 // A receiver that has not answered by then counts as no answer: −1. An answer that comes
 // later is thrown away; the message is never touched again.

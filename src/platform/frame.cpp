@@ -1,10 +1,15 @@
-// The offscreen 640×480 frame and its presentation in a window of any size. Framebuffer
-// objects are core GL 3.0 (Mesa gives 4.5 compatibility): prototypes come from glext.h.
+// The offscreen 640×480 frame and its presentation in a window of any size, and the debug
+// check for GL errors after each presented frame. Framebuffer objects are core GL 3.0 (Mesa
+// gives 4.5 compatibility): prototypes come from glext.h.
 #define GL_GLEXT_PROTOTYPES 1
 #include "platform/frame.h"
 
 #include <GL/freeglut.h>
 #include <GL/glext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/vsync.h"
 
@@ -24,6 +29,26 @@ void onReshape(int width, int height) { setWindowSize(width, height); }
 void bindFrame() {
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
     glViewport(0, 0, frameWidth, frameHeight);
+}
+
+// The debug switch CORVALIS_GL_CHECK, read once.
+bool glCheckWanted() {
+    static const bool wanted = [] {
+        const char *v = std::getenv("CORVALIS_GL_CHECK");
+        return v && *v && std::strcmp(v, "0") != 0;
+    }();
+    return wanted;
+}
+
+// Reports every GL error raised since the last frame (GL keeps one flag per kind of error).
+void reportGlErrors() {
+    static long frames = 0;
+    ++frames;
+    for (int kinds = 0; kinds < 8; ++kinds) {
+        GLenum error = glGetError();
+        if (error == GL_NO_ERROR) return;
+        std::fprintf(stderr, "GL error 0x%04x after frame %ld\n", unsigned(error), frames);
+    }
 }
 }  // namespace
 
@@ -72,6 +97,10 @@ bool openFrame() {
     return true;
 }
 
+unsigned frameDrawBuffer(unsigned windowBuffer) {
+    return frameBuffer && windowBuffer == GL_BACK ? GL_COLOR_ATTACHMENT0 : windowBuffer;
+}
+
 void setVsyncWanted(bool on) { vsyncWanted = on; }
 
 void openPresentation() {
@@ -89,6 +118,7 @@ void presentFrame() {
     if (!toWindow) return;
     if (!frameBuffer) {
         glutSwapBuffers();
+        if (glCheckWanted()) reportGlErrors();
         return;
     }
     Letterbox box = letterboxFor(windowWidth, windowHeight);
@@ -105,6 +135,7 @@ void presentFrame() {
     if (windowOverlay) windowOverlay(windowWidth, windowHeight);
     glutSwapBuffers();
     bindFrame();
+    if (glCheckWanted()) reportGlErrors();
 }
 
 void setPresentToWindow(bool on) { toWindow = on; }

@@ -24,6 +24,11 @@ Letterbox letterboxFor(int windowWidth, int windowHeight);
 // into the window, as it was written to.
 bool openFrame();
 
+// The draw buffer that stands for the window's buffer in the show's frame: while the offscreen
+// frame is bound, its colour buffer for GL_BACK (GL_BACK itself is an error there, since a
+// framebuffer object has no back buffer); otherwise the buffer as it is.
+unsigned frameDrawBuffer(unsigned windowBuffer);
+
 // Turns vsync on (the default) or off for openPresentation.
 void setVsyncWanted(bool on);
 
@@ -40,7 +45,9 @@ bool frameIsOffscreen();
 
 // Called where the show swaps buffers: copies the frame into the window's back buffer inside
 // black bars, swaps, and binds the frame again. With presentation to the window turned off
-// (capture) it does nothing at all.
+// (capture) it does nothing at all. With CORVALIS_GL_CHECK=1 in the environment (a debug
+// switch, off in normal play) it then asks GL for errors and reports each in one line on
+// stderr: "GL error 0x0502 after frame 1234".
 void presentFrame();
 
 // Something drawn over the window after the frame is copied there and before the swap (the

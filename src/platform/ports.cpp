@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/memory.h"
 #include "platform/ports_internal.h"
@@ -152,6 +153,19 @@ void DeletePort(MsgPort *port) {
     if (port->mp_SigTask == FindTask(nullptr)) FreeSignal(port->mp_SigBit);
     delete port->internals;
     delete port;
+}
+
+void DeletePortsOf(Task *task) {
+    if (!task) return;
+    std::vector<MsgPort *> owned;
+    {
+        Hub &h = hub();
+        std::lock_guard<std::mutex> hold(h.lock);
+        for (MsgPort *port : h.ports)
+            if (port->mp_SigTask == task) owned.push_back(port);
+    }
+    // Only the owner deletes its ports, and the owner is the caller: none goes meanwhile.
+    for (MsgPort *port : owned) DeletePort(port);
 }
 
 MsgPort *FindPort(const char *name) {

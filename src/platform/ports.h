@@ -4,8 +4,8 @@
 // The wire protocol is written down in docs/protocol.md.
 //
 // Invariants: a port is used by the task that created it; it is deleted before that task
-// ends; a message handed to PutMsg belongs to the port layer until it comes back through
-// the sender's reply port.
+// ends (by the task, or else by the task layer as the task ends); a message handed to PutMsg
+// belongs to the port layer until it comes back through the sender's reply port.
 #pragma once
 
 #include <cstddef>
@@ -56,6 +56,11 @@ MsgPort *CreatePort(const char *name, int priority);
 // Withdraws the name (FindPort fails from the moment this returns), ends every conversation
 // still held by the port (their senders see no answer) and frees its signal bit.
 void DeletePort(MsgPort *port);
+
+// Deletes every port the task still owns, as DeletePort does. The task layer calls it as a
+// task ends (deleted in a Wait before it deleted its ports itself), so that no port is left
+// to signal a task that no longer exists.
+void DeletePortsOf(Task *task);
 
 // The public port of that name, if something of this user listens there; nullptr otherwise.
 // The result is good for one PutMsg and only until the calling task's next FindPort.

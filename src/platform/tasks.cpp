@@ -1,4 +1,8 @@
 // Tasks as threads with a signal word each; DeleteTask ends a task at its next Wait.
+//
+// Invariant: a task's record is freed only once its thread has ended, and a task's ports are
+// deleted as its thread ends, so no port ever signals a freed task. A task that DeleteTask
+// cuts loose frees its own record when it ends.
 #include "platform/tasks.h"
 
 #include <pthread.h>
@@ -9,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/ports.h"
+
 struct Task {
     std::string name;
     void (*entry)() = nullptr;
@@ -18,6 +24,7 @@ struct Task {
     uint32_t reserved = 0xFFFFu;  // bits 0 … 15 belong to the system, never handed out
     bool deleted = false;
     bool finished = false;
+    bool cutLoose = false;  // DeleteTask gave up waiting: the thread frees the record itself
     std::thread thread;
 };
 
@@ -29,11 +36,18 @@ std::recursive_mutex &schedulingLock() {
     return m;
 }
 
-// Marks the task finished however its thread ends (return or forced unwind).
+// However the task's thread ends (return or forced unwind): its ports go first, while the
+// record they signal still stands; then the task is marked finished, or, cut loose, freed.
 struct FinishGuard {
     Task *task;
     ~FinishGuard() {
-        std::lock_guard<std::mutex> hold(task->lock);
+        DeletePortsOf(task);
+        std::unique_lock<std::mutex> hold(task->lock);
+        if (task->cutLoose) {
+            hold.unlock();
+            delete task;
+            return;
+        }
         task->finished = true;
         task->wake.notify_all();
     }
@@ -76,8 +90,11 @@ void DeleteTask(Task *task) {
     task->deleted = true;
     task->wake.notify_all();
     bool done = task->wake.wait_for(hold, std::chrono::seconds(1), [task] { return task->finished; });
+    // Otherwise the thread may still touch its record, and its ports still signal it: it ends
+    // at its next Wait and frees the record then.
+    if (!done) task->cutLoose = true;
     hold.unlock();
-    if (done) delete task;  // otherwise the thread may still touch its record: leave it
+    if (done) delete task;
 }
 
 Task *FindTask(const char *) {

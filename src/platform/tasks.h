@@ -12,7 +12,8 @@ Task *CreateTask(const char *name, int priority, void (*entry)(), int stackSize,
 
 // Ends a task that is waiting in Wait (typically parked in Wait(0)) so that none of its code
 // runs afterwards, and releases it. A task that does not reach a Wait within a second is
-// cut loose rather than waited for.
+// cut loose rather than waited for: it ends at its next Wait and releases itself then. Either
+// way the ports the task still owns are deleted as it ends, so none outlives its owner.
 void DeleteTask(Task *task);
 
 // The calling task's record; threads not started by CreateTask (the main task) get one on

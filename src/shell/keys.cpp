@@ -79,7 +79,9 @@ void key(unsigned char code, int, int) {
             fullScreen = !fullScreen;
             break;
         case keyScreenshot:
-            glDrawBuffer(GL_BACK);
+            // The back buffer of the show's frame: the offscreen frame's colour buffer while
+            // that is bound, where GL_BACK would be a GL error.
+            glDrawBuffer(frameDrawBuffer(GL_BACK));
             glutPostRedisplay();
             savePBM();
             break;

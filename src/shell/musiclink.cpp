@@ -10,6 +10,7 @@
 
 #include "music/listener.h"
 #include "music/message.h"
+#include "music/playercommand.h"
 #include "platform/ports.h"
 #include "platform/process.h"
 #include "platform/shellrun.h"
@@ -21,10 +22,6 @@ Task *subtask = nullptr;
 namespace {
 // How long the way out lets the player leave by itself before it is made to.
 constexpr long playerGraceMs = 400;
-
-// How long the way out waits for the player to answer the stop command. A live player answers
-// at once; one that has not by then is hung or stopped (SIGSTOP), and the way out goes on.
-constexpr long stopAnswerMs = 500;
 
 // Set by Ctrl-C and SIGTERM; the main loop's timer takes the way out. A lock-free atomic is
 // safe to write from a signal handler.
@@ -51,7 +48,9 @@ void closeMusicLink() {
 void endListener() {
     // A listener that has only just started may be about to own "demoport": let it get there.
     if (subtask) waitForListener(1000);
-    SendMessage(demoPortName, commandQuit);
+    // Bounded like every send of the main task; a listener that has not answered by then is
+    // ended by the deletion all the same, and its port with it.
+    SendMessageWithin(demoPortName, commandQuit, answerWaitMs);
     if (subtask) {
         Forbid();
         DeleteTask(subtask);
@@ -72,11 +71,12 @@ void watchWaysOut(int) {
 
 void onWindowClose() { leaveShow(); }
 
-// Sends the player the stop command. When no answer comes in time, the player may be stopped
-// (SIGSTOP, a debugger): it is let go on, so that it sees the stop and leaves by itself before
-// closeMusicLink has to end it.
+// Sends the player the stop command. When no answer comes in time, or an earlier command
+// already went unanswered (the player is then not waited for again), the player may be stopped
+// (SIGSTOP, a debugger): it is let go on, so that it sees the way out and leaves by itself
+// before closeMusicLink has to end it.
 void stopPlayer() {
-    if (SendMessageWithin(playerPortName, commandStop, stopAnswerMs) != -1) return;
+    if (!playerSilent() && tellPlayer(commandStop) != -1) return;
     for (pid_t pid : runningChildren()) kill(pid, SIGCONT);
 }
 
@@ -116,6 +116,7 @@ void startListenerAndPlayer() {
 void startMusic() {
     if (subtask) endListener();  // started again in one process (tests): the old one goes first
     playingSong.store(0, std::memory_order_relaxed);
+    forgetPlayerSilence();
     leaveAsked.store(false);
     leaving = false;
     // Caught before anything is made that the way out must clear up (the port folder, the

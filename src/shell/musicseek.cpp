@@ -6,6 +6,7 @@
 
 #include "music/listener.h"
 #include "music/message.h"
+#include "music/playercommand.h"
 #include "platform/time.h"
 #include "shell/democlock.h"
 #include "shell/musiclink.h"
@@ -48,7 +49,7 @@ void sendSeekToPlayer(int32_t moment) {
     char text[32];
     std::snprintf(text, sizeof text, "seek %ld", long(moment) * 10);
     std::string answer;
-    const int32_t got = SendTextWithin(playerPortName, commandSeek, text, seekAnswerMs, &answer);
+    const int32_t got = tellPlayerText(commandSeek, text, &answer);
     const long songMs = got == commandSeek ? answeredSongMs(answer) : -1;
     if (songMs < 0) {
         pending.holding = false;

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-// How long the player's answer to the seek command, and then its report, are waited for.
-constexpr long seekAnswerMs = 500;
+// How long the player's report is waited for once it has answered the seek command (the answer
+// itself is awaited answerWaitMs, as every command's).
 constexpr long seekReportMs = 500;
 
 // Seeks the show to `target` (centiseconds) and tells the player. While paused the show stays

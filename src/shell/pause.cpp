@@ -1,12 +1,14 @@
 // Pause and resume. The demo clock keeps counting between its pause and resume modes (only the
 // resume cuts the pause out), so no frame may be drawn while paused: the idle callback stops
-// asking for frames and the display callback only shows the held frame again.
+// asking for frames and the display callback only shows the held frame again. The player's
+// answer is awaited for a bounded time: without it the picture still pauses and resumes.
 #include "shell/pause.h"
 
 #include <GL/freeglut.h>
 
 #include "music/listener.h"
 #include "music/message.h"
+#include "music/playercommand.h"
 #include "platform/frame.h"
 #include "shell/democlock.h"
 #include "shell/keys.h"
@@ -17,8 +19,8 @@ namespace {
 bool paused = false;
 
 // Tells the player to pause or go on; without music there is none to tell.
-void tellPlayer() {
-    if (!playingWithoutMusic()) SendMessage(playerPortName, commandPauseResume);
+void pauseOrResumePlayer() {
+    if (!playingWithoutMusic()) tellPlayer(commandPauseResume);
 }
 }  // namespace
 
@@ -32,11 +34,11 @@ void togglePause() {
         // the resume the first new sample is heard one buffer late: the two cancel out, so the
         // clock pauses when the command is sent and resumes when the answer comes.
         getTimeWithStatus(clockPause);
-        tellPlayer();
+        pauseOrResumePlayer();
         paused = true;
         glutIdleFunc(nullptr);
     } else {
-        tellPlayer();
+        pauseOrResumePlayer();
         getTimeWithStatus(clockResume);
         paused = false;
         glutIdleFunc(idle);

@@ -12,8 +12,9 @@ bool showPaused();
 
 // Space: pauses the show while the song plays, or resumes a paused show. Pausing takes the
 // clock's pause moment, then silences the player; resuming lets the player go on, then cuts
-// the paused time out of the clock. While paused no frame is drawn: the idle callback is off
-// and the window shows the held frame.
+// the paused time out of the clock. Each waits at most answerWaitMs for the player's answer
+// and goes on without it. While paused no frame is drawn: the idle callback is off and the
+// window shows the held frame.
 void togglePause();
 
 // The display callback: the next frame of the show, or, while paused, the held frame again

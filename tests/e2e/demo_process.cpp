@@ -83,6 +83,45 @@ int openDescriptors(pid_t pid) {
     return n;
 }
 
+long residentKiB(pid_t pid) {
+    std::string status = fileText("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
+
+ResourceSampler::ResourceSampler(pid_t process) : pid(process) {
+    thread = std::thread([this] {
+        double start = now();
+        while (!stop.load()) {
+            samples.push_back({now() - start, residentKiB(pid), openDescriptors(pid)});
+            for (int i = 0; i < 20 && !stop.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+}
+
+ResourceSampler::~ResourceSampler() { finish(); }
+
+void ResourceSampler::finish() {
+    if (!thread.joinable()) return;
+    stop = true;
+    thread.join();
+}
+
+std::vector<ResourceSampler::Sample> ResourceSampler::after(double from) const {
+    std::vector<Sample> out;
+    for (const Sample &s : samples)
+        if (s.t >= from) out.push_back(s);
+    return out;
+}
+
+void ResourceSampler::write(const std::string &path) const {
+    FILE *f = std::fopen(path.c_str(), "w");
+    if (!f) return;
+    std::fprintf(f, "seconds,rss_kib,fds\n");
+    for (const Sample &s : samples) std::fprintf(f, "%.1f,%ld,%d\n", s.t, s.rssKiB, s.fds);
+    std::fclose(f);
+}
+
 std::string commandOutput(const std::string &command) {
     std::string out;
     FILE *f = popen(command.c_str(), "r");
@@ -230,10 +269,4 @@ pid_t runPlayer(const DemoRun &run) {
             return pid_t(std::stol(pid));
     }
     return -1;
-}
-
-long residentKiB(pid_t pid) {
-    std::string status = fileText("/proc/" + std::to_string(pid) + "/status");
-    size_t at = status.find("VmRSS:");
-    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
 }

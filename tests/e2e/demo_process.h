@@ -4,7 +4,9 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 // An RGB picture read from a PPM file, top row first.
@@ -64,6 +66,34 @@ std::string fileText(const std::string &path);
 // Open descriptors of a process, −1 when it cannot be read.
 int openDescriptors(pid_t pid);
 
+// Resident memory of a process in KiB, −1 when it cannot be read.
+long residentKiB(pid_t pid);
+
+// A process's resident memory and open descriptors, sampled every second on a thread of its
+// own from construction until finish() (the soak checks).
+struct ResourceSampler {
+    struct Sample {
+        double t;  // seconds since sampling began
+        long rssKiB;
+        int fds;
+    };
+    explicit ResourceSampler(pid_t pid);
+    ~ResourceSampler();
+    // Stops sampling; the samples are complete from then on.
+    void finish();
+    // The samples from `from` seconds on (of the sampling's own clock).
+    std::vector<Sample> after(double from) const;
+    // Writes the curve as CSV: seconds,rss_kib,fds.
+    void write(const std::string &path) const;
+
+    pid_t pid;
+    std::vector<Sample> samples;
+
+  private:
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
 // Runs a shell command line and returns what it printed.
 std::string commandOutput(const std::string &command);
 
@@ -75,6 +105,3 @@ std::string makeRunDir(bool withPlayer);
 // none runs; players of other runs on the same machine do not count.
 pid_t runPlayer(const DemoRun &run);
 inline bool playerRunning(const DemoRun &run) { return runPlayer(run) > 0; }
-
-// Resident memory of a process in KiB, −1 when it cannot be read.
-long residentKiB(pid_t pid);

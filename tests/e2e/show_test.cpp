@@ -1,10 +1,10 @@
 // The whole show, end to end: the real demo and the real player (SDL's dummy audio driver),
 // a screenshot during each effect checked by its pixels, then Escape. About four minutes. The
-// demo's resident memory and descriptors are sampled every second meanwhile (the soak).
+// demo's resident memory and descriptors are sampled every second meanwhile (the soak), and
+// it looks for GL errors after every frame (CORVALIS_GL_CHECK): there must be none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,48 +54,6 @@ int warmPixels(const Picture &p, Rect r) {
     return n;
 }
 
-// The demo's resident memory and open descriptors, sampled every second on a thread of its
-// own while the show runs (the soak check), and written to soak.csv beside the screenshots.
-struct Soak {
-    struct Sample {
-        double t;  // seconds since sampling began
-        long rssKiB;
-        int fds;
-    };
-    pid_t pid;
-    std::vector<Sample> samples;
-    std::atomic<bool> stop{false};
-    std::thread thread;
-
-    explicit Soak(pid_t demo) : pid(demo) {
-        thread = std::thread([this] {
-            double start = now();
-            while (!stop.load()) {
-                samples.push_back({now() - start, residentKiB(pid), openDescriptors(pid)});
-                for (int i = 0; i < 20 && !stop.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        });
-    }
-    // Stops sampling and writes the curve.
-    void finish() {
-        if (!thread.joinable()) return;
-        stop = true;
-        thread.join();
-        FILE *f = std::fopen((std::string(CORVALIS_SHOT_DIR) + "/soak.csv").c_str(), "w");
-        if (!f) return;
-        std::fprintf(f, "seconds,rss_kib,fds\n");
-        for (const Sample &s : samples) std::fprintf(f, "%.1f,%ld,%d\n", s.t, s.rssKiB, s.fds);
-        std::fclose(f);
-    }
-    ~Soak() { finish(); }
-    // The samples from `from` seconds on (of the sampling's own clock).
-    std::vector<Sample> after(double from) const {
-        std::vector<Sample> out;
-        for (const Sample &s : samples)
-            if (s.t >= from) out.push_back(s);
-        return out;
-    }
-};
 
 struct Show {
     DemoRun run;
@@ -117,10 +75,11 @@ struct Show {
 TEST(Show, RunsFromTitleToClosingScrollerAndQuitsCleanly) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "end-to-end tests need an X display (./test.sh starts Xvfb)";
     Show show;
-    show.run = startDemo(CORVALIS_RUN_DIR);
+    // GL errors are looked for after every frame (each one a line on stderr).
+    show.run = startDemo(CORVALIS_RUN_DIR, {"CORVALIS_GL_CHECK=1"});
     DemoRun &run = show.run;
     ASSERT_TRUE(waitForWindow(run, 15)) << fileText(run.errPath);
-    Soak soak(run.pid);
+    ResourceSampler soak(run.pid);
     double soakStart = now();
 
     // The title stands at full brightness while the song loads and for its first 4 s.
@@ -210,11 +169,12 @@ TEST(Show, RunsFromTitleToClosingScrollerAndQuitsCleanly) {
     // Soak: after start-up (from the stars on, show time 20 s) the demo's resident memory and
     // its descriptors stay flat to the end of the show.
     soak.finish();
-    std::vector<Soak::Sample> steady = soak.after(show.songStart + 20 - soakStart);
+    soak.write(std::string(CORVALIS_SHOT_DIR) + "/soak.csv");
+    std::vector<ResourceSampler::Sample> steady = soak.after(show.songStart + 20 - soakStart);
     ASSERT_GT(steady.size(), 150u) << "a sample a second over the show";
     long rssLow = steady[0].rssKiB, rssHigh = steady[0].rssKiB;
     int fdsLow = steady[0].fds, fdsHigh = steady[0].fds;
-    for (const Soak::Sample &s : steady) {
+    for (const ResourceSampler::Sample &s : steady) {
         rssLow = std::min(rssLow, s.rssKiB);
         rssHigh = std::max(rssHigh, s.rssKiB);
         fdsLow = std::min(fdsLow, s.fds);
@@ -237,6 +197,8 @@ TEST(Show, RunsFromTitleToClosingScrollerAndQuitsCleanly) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     EXPECT_FALSE(playerRunning(run)) << "the player outlived the demo";
     EXPECT_TRUE(std::filesystem::is_empty(run.portDir)) << "ports left behind";
+    std::string err = fileText(run.errPath);
+    EXPECT_EQ(err.find("GL error"), std::string::npos) << "GL errors in the whole show:\n" << err;
     EXPECT_EQ(commandOutput("ps -eo stat,comm | grep -E '^Z' | grep -E 'corvalis|sdlmusic'"), "");
     cleanUp(run);
 }

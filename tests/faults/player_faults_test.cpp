@@ -1,6 +1,7 @@
-// Faults of the music link with the real demo and player under X: the player killed or
-// stopped mid-show, the demo killed, and no audio device. The show must keep drawing, quit
-// on Escape with status 0 within about a second, and leave no player behind.
+// Faults of the music link with the real demo and player under X: the player killed, stopped
+// (also while Space pauses the show) or terminated mid-show, the demo killed, and no audio
+// device. The show must keep drawing, quit on Escape with status 0 within about a second, and
+// leave no player behind.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -100,6 +101,40 @@ TEST_F(PlayerFaults, PlayerStoppedMidShowEscapeStillQuitsWithinAboutASecond) {
     std::printf("Escape with a stopped player took %.0f ms\n", took * 1000);
     EXPECT_TRUE(goneWithin(player, 1000)) << "the stopped player outlived the demo";
     EXPECT_TRUE(folderEntries(run.portDir).empty()) << "ports left behind";
+}
+
+TEST_F(PlayerFaults, PlayerStoppedMidShowSpaceNeitherHangsTheShowNorItsWayOut) {
+    startShowAndWaitForBlack();
+    ASSERT_FALSE(HasFatalFailure());
+    kill(player, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pressKey(run, "space");  // pause: the player takes the command and never answers
+    // The main loop still runs: the next key is handled.
+    EXPECT_EQ(screenshot(run).width, 640) << "no key handled after Space: the demo hangs";
+    pressKey(run, "space");  // resume
+    EXPECT_TRUE(showMovesOn(10)) << "no wheel text after the resume: the show stopped drawing";
+    double took = escape();
+    // The player that did not answer is not waited for again: let go on, it leaves by itself or
+    // is ended.
+    EXPECT_LT(took, 1.3) << "Escape after Space with a stopped player";
+    EXPECT_TRUE(goneWithin(player, 1000)) << "the stopped player outlived the demo";
+    EXPECT_TRUE(folderEntries(run.portDir).empty()) << "ports left behind";
+}
+
+TEST_F(PlayerFaults, PlayerTerminatedMidShowTheTitleComesBack) {
+    startShowAndWaitForBlack();
+    ASSERT_FALSE(HasFatalFailure());
+    kill(player, SIGTERM);
+    EXPECT_TRUE(goneWithin(player, 2000));
+    // The player's report 2 clears the song flag: the display waits on its title picture again.
+    bool title = false;
+    for (double until = now() + 5; !title && now() < until;) {
+        Picture p = screenshot(run);
+        title = p.width == 640 && litFraction(p) > 0.2;
+        if (!title) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(title) << "the show ran on without music instead of returning to the title";
+    EXPECT_LT(escape(), 1.0);
 }
 
 TEST_F(PlayerFaults, DemoKilledThePlayerLeavesWithinASecondAndTheNextStartWorks) {

@@ -1,5 +1,6 @@
 // Ports over Unix sockets: the record on the wire, answers and their absence, stale and live
-// socket files, names, deletion with senders waiting, and peers of another user.
+// socket files, names, deletion with senders waiting, the ports of a deleted task, and peers
+// of another user.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -208,6 +209,59 @@ TEST_F(PortTest, SenderWhoseMessageIsHeldByADeletedPortGetsNoAnswer) {
     EXPECT_EQ(SendMessage("slow", 0), -1);
     EXPECT_FALSE(portIsServed("slow"));
     DeleteTask(task);
+    expectNothingLeft();
+}
+
+// Tasks that own a port and never hear a quit: one waits for its port's signal, one is busy
+// elsewhere (it is cut loose by DeleteTask and reaches its Wait only later).
+std::atomic<bool> ownerReady{false};
+std::atomic<bool> ownerMayWait{false};
+void ownerWaitingForItsSignal() {
+    MsgPort *port = CreatePort("owned", 0);
+    ownerReady = true;
+    if (port) Wait(1u << port->mp_SigBit);
+    Wait(0);
+}
+void ownerBusyElsewhere() {
+    MsgPort *port = CreatePort("owned", 0);
+    ownerReady = true;
+    while (!ownerMayWait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (port) Wait(1u << port->mp_SigBit);
+    Wait(0);
+}
+
+TEST_F(PortTest, ATaskDeletedInItsWaitTakesItsPortWithItSoNoRecordSignalsItAfterwards) {
+    ownerReady = false;
+    Task *task = CreateTask("owner", 0, ownerWaitingForItsSignal, 2000, 0);
+    ASSERT_TRUE(eventually([] { return ownerReady.load(); }));
+    DeleteTask(task);  // ends the task in Wait(mask): its port is still made and named
+    EXPECT_EQ(portsInUse(), portCount) << "the deleted task's port stayed";
+    EXPECT_FALSE(portIsServed("owned"));
+    // A report arriving now would signal the freed task (AddressSanitizer sees it).
+    int fd = rawConnect("owned");
+    if (fd >= 0) {
+        writeAll(fd, wireRecord(commandSongStopped));
+        unsigned char answer[1048];
+        readWithin(fd, answer, sizeof answer, 300);
+        close(fd);
+    }
+    EXPECT_LT(fd, 0) << "a record reached the deleted task's port";
+    expectNothingLeft();
+}
+
+TEST_F(PortTest, ATaskCutLooseByDeleteTaskKeepsItsRecordUntilItEndsAndItsPortGoesWithIt) {
+    ownerReady = false;
+    ownerMayWait = false;
+    Task *task = CreateTask("owner", 0, ownerBusyElsewhere, 2000, 0);
+    ASSERT_TRUE(eventually([] { return ownerReady.load(); }));
+    auto start = std::chrono::steady_clock::now();
+    DeleteTask(task);  // not at a Wait: cut loose after a second
+    EXPECT_GE(millisSince(start), 900);
+    // Its port still serves, and a record signals a task that is still there.
+    EXPECT_EQ(SendMessageWithin("owned", commandSongStopped, 200), -1);
+    ownerMayWait = true;  // it reaches its Wait, where a deleted task ends
+    EXPECT_TRUE(eventually([&] { return portsInUse() == portCount; })) << "the cut-loose task's port outlived it";
+    EXPECT_FALSE(portIsServed("owned"));
     expectNothingLeft();
 }
 

@@ -1,7 +1,8 @@
 // The music link between real processes: a demo (the headless one, with the production start
 // and ways out) and the real player. Reports reach the demo; Escape and SIGTERM stop the
-// player and leave nothing; a killed demo takes the player with it; two demos at once keep
-// to their own ports; a song that cannot be played leaves the demo waiting until Escape.
+// player and leave nothing; a player ended by SIGTERM sends the demo back to its title; a
+// killed demo takes the player with it; two demos at once keep to their own ports; a song
+// that cannot be played leaves the demo waiting until Escape.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -91,6 +92,17 @@ TEST_F(DemoProcessTest, SigtermTakesTheSameWayOut) {
     ASSERT_TRUE(sawLine(d.process, "playing 1", 10000));
     auto asked = std::chrono::steady_clock::now();
     kill(d.process.pid, SIGTERM);
+    expectCleanExit(d, asked);
+}
+
+TEST_F(DemoProcessTest, PlayerEndedBySigtermTheDemoGoesBackToItsTitle) {
+    Demo &d = startDemo(shortSong());
+    ASSERT_TRUE(sawLine(d.process, "playing 1", 10000));
+    kill(d.player, SIGTERM);
+    EXPECT_TRUE(sawLine(d.process, "playing 0", 3000)) << "the song flag stays up: the show runs on without music";
+    EXPECT_TRUE(endsWithin(d.player, 2000));
+    auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(write(d.process.in, "escape\n", 7), 7);
     expectCleanExit(d, asked);
 }
 

@@ -1,6 +1,6 @@
 // The real music player as a process, with "demoport" served by this test and SDL's dummy
-// driver: its reports, its port, the stop command, songs it cannot play, no audio device,
-// a demo that goes away, and the socket file a killed player leaves.
+// driver: its reports, its port, the stop command and the stop signals, songs it cannot play,
+// no audio device, a demo that goes away, and the socket file a killed player leaves.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -118,6 +119,22 @@ TEST_F(PlayerProcessTest, ReportsLoadingThenPlayingAnswersItsPortAndStopsOnTwo) 
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_FALSE(socketFileExists(playerPortName)) << "its port is removed";
     EXPECT_EQ(readText(errFile), "");
+}
+
+TEST_F(PlayerProcessTest, AStopSignalEndsTheSongLikeTheStopCommandWithAReportOfTwo) {
+    // kill, Ctrl-C in the player's terminal, a terminal closed under it
+    for (int stopSignal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(stopSignal));
+        forgetReports();
+        startPlayer(shortSong());
+        ASSERT_EQ(reportsAfter(2, 10000), (std::vector<int32_t>{commandSongLoading, commandSongPlays}));
+        kill(player.pid, stopSignal);
+        EXPECT_EQ(reportsAfter(3, 3000), (std::vector<int32_t>{1, 0, 2})) << "the demo is told the song stopped";
+        int status = waitForExit(player.pid, 2000);
+        player.pid = 0;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_FALSE(socketFileExists(playerPortName)) << "its port is removed";
+    }
 }
 
 TEST_F(PlayerProcessTest, SongItCannotPlayIsOneLineAReportOfTwoAndAFailure) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/texture.h"
+#include "platform/frame.h"
 #include "platform/process.h"
 #include "recording_gl.h"
 #include "shell/keys.h"
@@ -149,6 +150,9 @@ TEST_F(StartupTest, FullScreenStartGoesThroughTheFKeySoThatTheFirstFReturnsToThe
 struct KeyTest : ::testing::Test {
     std::string dir;
     void SetUp() override {
+        // A window without the offscreen frame, whatever an earlier test opened.
+        recgl::setFramebufferObjects(false);
+        openFrame();
         recgl::reset();
         exitStatus = -1;
         setExitHook(recordExit);

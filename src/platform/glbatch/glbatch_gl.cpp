@@ -200,6 +200,13 @@ void glBindFramebuffer(GLenum target, GLuint name) {
     stateCall(real, target, name);
 }
 
+// GL reports the errors of what was gathered only once it is drawn: that comes first.
+GLenum glGetError() {
+    static const auto real = next<decltype(&glGetError)>("glGetError");
+    if (!active() || beforeState()) return real();
+    return GL_NO_ERROR;  // what GL answers between glBegin and glEnd
+}
+
 GLenum glCheckFramebufferStatus(GLenum target) {
     static const auto real = next<decltype(&glCheckFramebufferStatus)>("glCheckFramebufferStatus");
     if (!active() || beforeState()) return real(target);
