@@ -1,8 +1,9 @@
 // Taking and restoring the show's whole state.
 #include "shell/snapshot.h"
 
+#include <algorithm>
 #include <cstring>
-#include <map>
+#include <vector>
 
 #include "effects/credits.h"
 #include "effects/scrollers.h"
@@ -53,24 +54,46 @@ bool sameShow(const ShowSnapshot &a, const ShowSnapshot &b) {
 }
 
 namespace {
-std::map<int32_t, ShowSnapshot> &kept() {
-    static std::map<int32_t, ShowSnapshot> snapshots;
-    return snapshots;
+// One place for every snapshot that may be kept: the show before its first step, then one per
+// interval up to keptSnapshotsUpTo. Made whole at the first keep (one block of about 4 MB), so
+// that keeping more never changes the program's memory, however a show is sought through.
+struct Kept {
+    std::vector<ShowSnapshot> snapshots;
+    std::vector<bool> there;
+};
+constexpr size_t keptPlaces = size_t(keptSnapshotsUpTo / snapshotInterval) + 2;
+
+Kept &kept() {
+    static Kept k;
+    return k;
 }
+
+// The place of a step's snapshot: 0 for the show before its first step.
+size_t placeOf(int32_t step) { return step < 0 ? 0 : size_t(step / snapshotInterval) + 1; }
 }  // namespace
 
 void keepSnapshotAfter(int32_t step) {
-    if (step > keptSnapshotsUpTo || (step != -1 && step % snapshotInterval != 0)) return;
-    if (kept().count(step)) return;
-    kept().emplace(step, takeSnapshot());
+    if (step > keptSnapshotsUpTo || step < -1 || (step != -1 && step % snapshotInterval != 0)) return;
+    Kept &k = kept();
+    if (k.snapshots.empty()) {
+        k.snapshots.resize(keptPlaces);
+        k.there.assign(keptPlaces, false);
+    }
+    const size_t at = placeOf(step);
+    if (k.there[at]) return;
+    k.snapshots[at] = takeSnapshot();
+    k.there[at] = true;
 }
 
 const ShowSnapshot *snapshotAtOrBefore(int32_t step) {
-    auto after = kept().upper_bound(step);
-    if (after == kept().begin()) return nullptr;
-    return &std::prev(after)->second;
+    const Kept &k = kept();
+    if (k.snapshots.empty() || step < -1) return nullptr;
+    for (size_t at = std::min(step > keptSnapshotsUpTo ? keptPlaces - 1 : placeOf(step), keptPlaces - 1) + 1; at-- > 0;)
+        if (k.there[at]) return &k.snapshots[at];
+    return nullptr;
 }
 
 void forgetSnapshots() {
-    if (!kept().empty()) kept().clear();
+    Kept &k = kept();
+    if (!k.there.empty()) k.there.assign(keptPlaces, false);
 }
