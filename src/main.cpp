@@ -4,7 +4,7 @@
 
 #include "platform/datadir.h"
 #include "platform/frame.h"
-#include "shell/capture_run.h"
+#include "capture/capture.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 
@@ -29,6 +29,10 @@ int main(int argc, char **argv) {
     }
     enterShowDataFolder();
     setVsyncWanted(options.vsync);
+    if (options.scale == 0)
+        setFrameFollowsWindow(true);
+    else
+        setFrameSize(frameWidth * options.scale, frameHeight * options.scale);
     // GLUT sees no option of ours.
     int glutArgc = 1;
     char *glutArgv[] = {argv[0], nullptr};

@@ -8,6 +8,7 @@
 #include "platform/time.h"
 #include "shell/musiclink.h"
 #include "shell/pause.h"
+#include "shell/screenshot.h"
 
 namespace {
 constexpr long long showStepUs = 10000;   // one centisecond: one step of the show
@@ -48,7 +49,7 @@ void key(unsigned char code, int, int) {
         case keyScreenshot:
             glDrawBuffer(GL_BACK);
             glutPostRedisplay();
-            savePBM();
+            saveScreenshot();
             break;
         case keyEscape:
             leaveShow();

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "shell/picture_options.h"
+
 namespace {
 // Seconds as a decimal with up to six places, read exactly into microseconds; false on
 // anything else (signs, exponents, more places, more than a day).
@@ -63,6 +65,7 @@ bool validCaptureRate(int fps) { return fps >= 1 && fps <= 100 && 48000 % fps ==
 Options parseOptions(int argc, char **argv) {
     Options o;
     bool captureOnly = false;  // an option that only means something with --capture was given
+    bool scaleGiven = false;   // --scale, which only means something in the window
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], name = arg, value;
         bool inlineValue = false;
@@ -114,6 +117,11 @@ Options parseOptions(int argc, char **argv) {
             if (!inlineValue || !parseFrameList(value, &o.onlyFrames))
                 return failure("invalid frame list for '--frames': give frame numbers, e.g. 100,2500");
             captureOnly = true;
+        } else if (isPictureOption(name)) {
+            std::string error;
+            if (!takesValue(name.c_str()) || !inlineValue) return failure("option '" + name + "' requires an argument");
+            if (!parsePictureOption(name, value, &o, &error)) return failure(error);
+            (name == "--scale" ? scaleGiven : captureOnly) = true;
         } else if (arg.rfind("-", 0) == 0 && arg != "-") {
             return failure("unrecognized option '" + arg + "'");
         } else {
@@ -121,7 +129,8 @@ Options parseOptions(int argc, char **argv) {
         }
     }
     if (captureOnly && o.action != Action::capture)
-        return failure("options '--fps', '--from', '--to' and '--frames' go with '--capture'");
+        return failure("options '--fps', '--from', '--to', '--frames', '--size', '--msaa' and '--quality' go with '--capture'");
+    if (scaleGiven && o.action == Action::capture) return failure("'--scale' is for the window; a capture takes '--size'");
     long endUs = o.toUs >= 0 ? o.toUs : showEndCentiseconds * 10000;
     if (o.action == Action::capture && o.fromUs >= endUs)
         return failure("nothing to capture: '--from' must come before '--to'");
@@ -143,6 +152,14 @@ std::string helpText() {
            "      --from S       start the capture S seconds into the show (default 0)\n"
            "      --to S         end the capture S seconds into the show (default 315.61, when\n"
            "                     the closing text has scrolled by once)\n"
+           "      --size WxH     draw a capture at W x H pixels (even; default 640x480): the\n"
+           "                     show drawn natively at that size, its 4:3 picture centred\n"
+           "                     between black bars when WxH is not 4:3, e.g. 1440x1080, 1920x1080\n"
+           "      --msaa N       samples a pixel of a capture (1, 2, 4, 8, 16; default 1)\n"
+           "      --quality Q    a video capture's encoding: draft (quickest, largest), share\n"
+           "                     (the default) or archive (slowest, most faithful)\n"
+           "      --scale N      draw the window's frame at N times 640x480 (1 to 8), or at the\n"
+           "                     window's own size with 'window', for a crisp large window\n"
            "      --help         display this help and exit\n"
            "      --version      output version information and exit\n"
            "\n"

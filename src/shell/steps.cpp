@@ -4,6 +4,7 @@
 
 #include "platform/render.h"
 #include "shell/democlock.h"
+#include "shell/screenshot.h"
 #include "shell/timeline.h"
 
 namespace {
@@ -16,6 +17,7 @@ int32_t runShowSteps(int32_t now, bool drawLast) {
     const int32_t first = anyStep ? lastStep + 1 : 0;
     for (int32_t c = first; c <= now; ++c) {
         bool drawn = drawLast && c == now;
+        if (drawn) noteStepToDraw();
         holdClock(c);
         if (!drawn) skipPixels(true);
         showStep();

@@ -15,8 +15,8 @@
 #include "platform/random.h"
 #include "platform/time.h"
 #include "recording_gl.h"
-#include "shell/capture.h"
-#include "shell/progress.h"
+#include "capture/frames.h"
+#include "capture/progress.h"
 #include "shell/timeline.h"
 
 namespace {

@@ -237,6 +237,50 @@ void glBlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GL
     stateCall(real, sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
 }
 
+void glRenderbufferStorageMultisample(GLenum target, GLsizei samples, GLenum format, GLsizei width, GLsizei height) {
+    static const auto real = next<decltype(&glRenderbufferStorageMultisample)>("glRenderbufferStorageMultisample");
+    stateCall(real, target, samples, format, width, height);
+}
+
+void glGetIntegerv(GLenum pname, GLint *out) {
+    static const auto real = next<decltype(&glGetIntegerv)>("glGetIntegerv");
+    stateCall(real, pname, out);
+}
+
+// Buffer objects: the capture's pixel-buffer read-back.
+
+void glGenBuffers(GLsizei n, GLuint *names) {
+    static const auto real = next<decltype(&glGenBuffers)>("glGenBuffers");
+    stateCall(real, n, names);
+}
+
+void glDeleteBuffers(GLsizei n, const GLuint *names) {
+    static const auto real = next<decltype(&glDeleteBuffers)>("glDeleteBuffers");
+    stateCall(real, n, names);
+}
+
+void glBindBuffer(GLenum target, GLuint name) {
+    static const auto real = next<decltype(&glBindBuffer)>("glBindBuffer");
+    stateCall(real, target, name);
+}
+
+void glBufferData(GLenum target, GLsizeiptr size, const void *data, GLenum usage) {
+    static const auto real = next<decltype(&glBufferData)>("glBufferData");
+    stateCall(real, target, size, data, usage);
+}
+
+void *glMapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
+    static const auto real = next<decltype(&glMapBufferRange)>("glMapBufferRange");
+    if (!active() || beforeState()) return real(target, offset, length, access);
+    return nullptr;  // what GL answers between glBegin and glEnd
+}
+
+GLboolean glUnmapBuffer(GLenum target) {
+    static const auto real = next<decltype(&glUnmapBuffer)>("glUnmapBuffer");
+    if (!active() || beforeState()) return real(target);
+    return GL_FALSE;
+}
+
 // The frame is shown: everything gathered must be in it.
 void glutSwapBuffers() {
     static const auto real = next<decltype(&glutSwapBuffers)>("glutSwapBuffers");

@@ -38,7 +38,8 @@ bool writesFrame(const CaptureSpan &span, long frame);
 // How many frames the capture writes.
 long framesWritten(const CaptureSpan &span);
 
-// Takes each written frame: 640×480 RGB bytes, top row first. false stops the capture.
+// Takes each written frame: RGB bytes of the frame's size (frame.h), top row first. false stops
+// the capture.
 struct FrameSink {
     void *user;
     bool (*take)(void *user, long frame, const unsigned char *rgbTopFirst);
@@ -49,6 +50,7 @@ struct FrameSink {
 // The song counts as playing from frame 0, so the timeline plays. Every step of the show up to
 // the last frame's runs, one per centisecond; only the step of a written frame is drawn, the
 // others skip their pixels, which advances their state (particles, timeline) exactly as
-// drawing would. Shows a progress bar on stderr. false when the sink refused a frame or stop
-// was set.
+// drawing would. Frames are read back pipelined unless CORVALIS_CAPTURE_PIPELINE=0
+// (readback.h). Shows a progress bar on stderr. false when the sink refused a frame or stop
+// was set; the frames drawn before a stop are still handed over.
 bool runCaptureFrames(const CaptureSpan &span, FrameSink sink, const std::atomic<bool> *stop);

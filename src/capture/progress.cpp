@@ -1,5 +1,5 @@
 // Progress bar text and its pacing.
-#include "shell/progress.h"
+#include "capture/progress.h"
 
 #include <chrono>
 #include <cstdio>
