@@ -10,7 +10,7 @@
 
 // The largest side --size accepts before the GL is asked (its own limit is checked at run
 // time, when there is a context to ask).
-constexpr int largestSizeOption = 16384;
+constexpr int largestSizeOption = 65536;
 
 // The largest --scale N: 8 × 640 × 480 is 5120 × 3840.
 constexpr int largestScaleOption = 8;

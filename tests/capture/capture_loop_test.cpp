@@ -1,8 +1,11 @@
 // The capture's frame loop on the recording GL: which frames run and which are written, the
-// clock each frame sees, rasterisation discarded for frames only run, rows turned top first,
-// and the stop. Also the span arithmetic and the progress line.
+// clock each frame sees, rasterisation discarded for frames only run, rows turned top first on
+// both read-back paths, the pipelined read-back's order, and the stop. Also the span
+// arithmetic and the progress line.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <atomic>
 #include <vector>
@@ -93,6 +96,7 @@ struct CaptureLoopTest : ::testing::Test {
     }
     void TearDown() override {
         testing::internal::GetCapturedStderr();
+        unsetenv("CORVALIS_CAPTURE_PIPELINE");
         setPresentToWindow(true);
         playingSong = 0;
         useVirtualClock(false);
@@ -130,6 +134,9 @@ TEST_F(CaptureLoopTest, RunsEveryFrameFromTheStartAndWritesOnlyTheSpan) {
 }
 
 TEST_F(CaptureLoopTest, EachFrameSeesTheClockAdvanceByOneHundredOverNCentiseconds) {
+    // Read plainly, each frame is handed over before the next is drawn, so the sink sees the
+    // clock of its own frame.
+    setenv("CORVALIS_CAPTURE_PIPELINE", "0", 1);
     for (int fps : {50, 100, 30}) {
         resetShow();
         CaptureSpan span = captureSpan(fps, 0, 200000, {});
@@ -147,15 +154,54 @@ TEST_F(CaptureLoopTest, EachFrameSeesTheClockAdvanceByOneHundredOverNCentisecond
     }
 }
 
-TEST_F(CaptureLoopTest, WrittenFramesAreTurnedTopRowFirst) {
+TEST_F(CaptureLoopTest, WrittenFramesAreTurnedTopRowFirstOnBothReadBackPaths) {
     std::vector<unsigned char> bottomFirst(640 * 480 * 3);
     for (int row = 0; row < 480; ++row)
-        for (int i = 0; i < 640 * 3; ++i) bottomFirst[size_t(row) * 1920 + i] = static_cast<unsigned char>(row);
-    recgl::setFramebuffer(bottomFirst);
-    ASSERT_TRUE(runCaptureFrames(captureSpan(50, 0, 20000, {}), FrameSink{this, take}, nullptr));
-    ASSERT_EQ(pictures.size(), 1u);
-    EXPECT_EQ(pictures[0][0], static_cast<unsigned char>(479)) << "top row";
-    EXPECT_EQ(pictures[0][size_t(479) * 1920], 0) << "bottom row";
+        for (int i = 0; i < 640 * 3; ++i) bottomFirst[size_t(row) * 1920 + i] = static_cast<unsigned char>(row + i);
+    for (const char *pipelined : {"1", "0"}) {
+        resetShow();
+        pictures.clear();
+        setenv("CORVALIS_CAPTURE_PIPELINE", pipelined, 1);
+        recgl::setFramebuffer(bottomFirst);
+        ASSERT_TRUE(runCaptureFrames(captureSpan(50, 0, 40000, {}), FrameSink{this, take}, nullptr));
+        ASSERT_EQ(pictures.size(), 2u) << pipelined;
+        for (int row = 0; row < 480; ++row)
+            for (int i : {0, 1, 1919})
+                ASSERT_EQ(pictures[1][size_t(row) * 1920 + i], static_cast<unsigned char>(479 - row + i))
+                    << "pipelined " << pipelined << ", row " << row << " byte " << i;
+    }
+}
+
+TEST_F(CaptureLoopTest, PipelinedReadBackTakesEachFrameOutAfterTheNextIsDrawn) {
+    CaptureSpan span = captureSpan(50, 0, 100000, {});  // frames 0 … 4
+    ASSERT_TRUE(runCaptureFrames(span, FrameSink{this, take}, nullptr));
+    EXPECT_EQ(written, (std::vector<long>{0, 1, 2, 3, 4}));
+    // Each frame is read into a pixel-buffer object, the two in turn, and unbound at once.
+    std::vector<double> readInto;
+    std::vector<size_t> reads, maps;
+    double bound = 0;
+    const auto &calls = recgl::calls();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const recgl::Call &c = calls[i];
+        if (c.name == "glBindBuffer" && c.args[0] == GL_PIXEL_PACK_BUFFER) bound = c.args[1];
+        if (c.name == "glReadPixels") {
+            ASSERT_NE(bound, 0) << "frame read into client memory: " << recgl::dump(i - 3, 5);
+            readInto.push_back(bound);
+            reads.push_back(i);
+        }
+        if (c.name == "glMapBufferRange") maps.push_back(i);
+    }
+    EXPECT_EQ(bound, 0) << "a pack buffer left bound would take the screenshot's read";
+    ASSERT_EQ(reads.size(), 5u);
+    ASSERT_EQ(maps.size(), 5u);
+    for (size_t k = 0; k + 1 < reads.size(); ++k) {
+        EXPECT_NE(readInto[k], readInto[k + 1]) << "frame " << k + 1 << " overwrote frame " << k << " in flight";
+        // Frame k is taken out only once frame k + 1 has been drawn and read.
+        EXPECT_GT(maps[k], reads[k + 1]) << "frame " << k;
+        EXPECT_GT(recgl::count("glClear", reads[k]) - recgl::count("glClear", reads[k + 1]), 0u)
+            << "frame " << k + 1 << " was not drawn in between";
+    }
+    EXPECT_GT(maps[4], reads[4]);
 }
 
 TEST_F(CaptureLoopTest, ARefusedFrameOrAStopEndsTheRun) {
@@ -167,6 +213,24 @@ TEST_F(CaptureLoopTest, ARefusedFrameOrAStopEndsTheRun) {
     std::atomic<bool> stop{true};
     EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 200000, {}), FrameSink{this, take}, &stop));
     EXPECT_TRUE(written.empty());
+}
+
+TEST_F(CaptureLoopTest, AStopStillHandsOverTheFramesAlreadyDrawn) {
+    // The sink asks to stop at frame 2, as a signal would between two frames: frame 3, drawn
+    // and in flight in a pixel buffer, is still handed over, and nothing after it is drawn.
+    struct Stopping {
+        std::vector<long> frames;
+        std::atomic<bool> stop{false};
+        static bool take(void *user, long frame, const unsigned char *) {
+            auto *self = static_cast<Stopping *>(user);
+            self->frames.push_back(frame);
+            if (frame == 2) self->stop = true;
+            return true;
+        }
+    } stopping;
+    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 200000, {}), FrameSink{&stopping, Stopping::take}, &stopping.stop));
+    EXPECT_EQ(stopping.frames, (std::vector<long>{0, 1, 2, 3}));
+    EXPECT_EQ(recgl::count("glReadPixels"), 4u);
 }
 
 }  // namespace
