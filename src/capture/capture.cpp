@@ -46,6 +46,7 @@ void catchSignals() {
 }
 
 int failed(const std::string &why) {
+    endProgressLine();
     std::fprintf(stderr, "corvalis: capture failed: %s\n", why.c_str());
     return 1;
 }
@@ -204,7 +205,8 @@ int runCapture(const Options &o) {
         double started = steadySeconds();
         bool ok = captureFrames(o, span, video, wav, &error);
         if (stopAsked.load()) {
-            std::fputs("\ncorvalis: capture interrupted; what was drawn so far is kept\n", stderr);
+            endProgressLine();
+            std::fputs("corvalis: capture interrupted; what was drawn so far is kept\n", stderr);
             status = 130;
         } else if (!ok) {
             status = failed(error.empty() ? "the encoder stopped" : error);

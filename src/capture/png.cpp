@@ -23,8 +23,10 @@ bool writePng(const std::string &path, const unsigned char *rgb, int width, int 
         *error = "cannot write " + part + ": " + std::strerror(errno);
         return false;
     }
+    errno = 0;
     bool ok = png_image_write_to_stdio(&image, file, 0, rgb, width * 3, nullptr) != 0;
-    std::string why = ok ? "" : image.message;
+    // libpng says only "Write Error"; the system says why (a full disk).
+    std::string why = ok ? "" : errno ? std::strerror(errno) : image.message;
     // The data reaches the disk at the close at the latest: a full disk may show only there.
     if (std::fflush(file) != 0 && ok) {
         ok = false;
