@@ -14,6 +14,7 @@
 #include "capture/frames.h"
 #include "capture/png.h"
 #include "capture/progress.h"
+#include "capture/readback.h"
 #include "capture/song.h"
 #include "capture/video.h"
 #include "capture/writer.h"
@@ -62,9 +63,13 @@ struct FolderOut {
     int width, height;
 };
 
-bool writeFrameFile(void *user, long frame, const unsigned char *rgb, std::string *error) {
+// On a writer thread: the frame turned into RGB top row first, then compressed.
+bool writeFrameFile(void *user, long frame, const unsigned char *rgba, std::string *error) {
     auto *out = static_cast<FolderOut *>(user);
-    return writePng(out->folder + "/" + frameFileName(frame), rgb, out->width, out->height, error);
+    thread_local std::vector<unsigned char> rgb;
+    rgb.resize(size_t(out->width) * size_t(out->height) * 3);
+    rgbTopFirst(rgba, out->width, out->height, rgb.data());
+    return writePng(out->folder + "/" + frameFileName(frame), rgb.data(), out->width, out->height, error);
 }
 
 bool pipeFrame(void *user, long, const unsigned char *rgb, std::string *error) {
@@ -73,9 +78,9 @@ bool pipeFrame(void *user, long, const unsigned char *rgb, std::string *error) {
     return false;
 }
 
-bool queueTaken(void *user, long frame, const unsigned char *rgb) {
-    return queueFrame(static_cast<FrameWriter *>(user), frame, rgb);
-}
+unsigned char *writerBuffer(void *user) { return frameBuffer(static_cast<FrameWriter *>(user)); }
+
+bool queueTaken(void *user, long frame, unsigned char *) { return queueFrame(static_cast<FrameWriter *>(user), frame); }
 
 // A fresh temporary file name for the song of a video; "" when none can be made.
 std::string temporaryWav() {
@@ -121,13 +126,13 @@ std::string frameRefusal(const Options &o, int samples) {
 // The frames of the span into the video or the folder; false with *error.
 bool captureFrames(const Options &o, const CaptureSpan &span, bool video, const std::string &wav, std::string *error) {
     const int width = frameDrawWidth(), height = frameDrawHeight();
-    const size_t frameBytes = size_t(width) * size_t(height) * 3;
+    const size_t frameBytes = size_t(width) * size_t(height) * readbackPixelBytes;
     if (video) {
         VideoPipe pipe;
         if (!openVideo(o.captureOut, width, height, span.fps, o.quality, wav, &pipe, error)) return false;
         // One thread feeds ffmpeg, in order, while the next frames are drawn.
         FrameWriter *writer = startFrameWriter(frameBytes, 1, pipeFrame, &pipe);
-        bool ok = runCaptureFrames(span, FrameSink{writer, queueTaken}, &stopAsked);
+        bool ok = runCaptureFrames(span, FrameSink{writer, writerBuffer, queueTaken}, &stopAsked);
         if (!finishFrameWriter(writer, error)) ok = false;
         std::string closeError;
         // ffmpeg's own account of a failure says more than a broken pipe.
@@ -140,7 +145,7 @@ bool captureFrames(const Options &o, const CaptureSpan &span, bool video, const 
     // PNG compression is the slow part here: as many threads as there are cores.
     FolderOut folder{o.captureOut, width, height};
     FrameWriter *writer = startFrameWriter(frameBytes, usableCores(), writeFrameFile, &folder);
-    bool ok = runCaptureFrames(span, FrameSink{writer, queueTaken}, &stopAsked);
+    bool ok = runCaptureFrames(span, FrameSink{writer, writerBuffer, queueTaken}, &stopAsked);
     if (!finishFrameWriter(writer, error)) ok = false;
     return ok;
 }

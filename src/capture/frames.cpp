@@ -2,6 +2,7 @@
 #include "capture/frames.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "music/listener.h"
@@ -66,10 +67,14 @@ bool runCaptureFrames(const CaptureSpan &span, FrameSink sink, const std::atomic
     forgetShowSteps();
     Progress progress = startProgress(span.end);
     bool ok = true, stopped = false;
-    // Hands over the frames whose pixels are ready; all of them when finishing.
+    // Hands over the frames whose pixels are ready; all of them when finishing. Read plainly,
+    // they are already in the sink's buffer.
     auto handOver = [&](bool finishing) {
-        for (long f; ok && (f = takeFrame(&readback, finishing)) != -1;)
-            ok = f != readbackFailed && sink.take(sink.user, f, readback.rgb.data());
+        for (long f; ok && (f = takeFrame(&readback, finishing)) != -1;) {
+            unsigned char *into = f == readbackFailed ? nullptr : readback.pixels ? sink.buffer(sink.user) : readback.into;
+            if (into && readback.pixels) std::memcpy(into, readback.pixels, readbackBytes(&readback));
+            ok = into && sink.take(sink.user, f, into);
+        }
     };
     for (long k = 0; ok && k < span.end; ++k) {
         if (stop && stop->load()) {
@@ -83,7 +88,9 @@ bool runCaptureFrames(const CaptureSpan &span, FrameSink sink, const std::atomic
         runShowSteps(frameStep(k, span.fps), write);
         if (write) {
             resolveFrame();
-            readFrame(&readback, k);
+            unsigned char *into = readback.pipelined ? nullptr : sink.buffer(sink.user);
+            if (!readback.pipelined && !into) ok = false;
+            else readFrame(&readback, k, into);
         }
         handOver(false);
         showProgress(progress, k + 1);

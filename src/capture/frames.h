@@ -38,11 +38,13 @@ bool writesFrame(const CaptureSpan &span, long frame);
 // How many frames the capture writes.
 long framesWritten(const CaptureSpan &span);
 
-// Takes each written frame: RGB bytes of the frame's size (frame.h), top row first. false stops
-// the capture.
+// Takes each written frame as read back: RGBA bytes of the frame's size (frame.h), bottom row
+// first (readback.h turns them into RGB top row first). The frame is read into a buffer the
+// sink hands out (nullptr refuses), then taken; false stops the capture.
 struct FrameSink {
     void *user;
-    bool (*take)(void *user, long frame, const unsigned char *rgbTopFirst);
+    unsigned char *(*buffer)(void *user);
+    bool (*take)(void *user, long frame, unsigned char *rgbaBottomFirst);
 };
 
 // Runs frames 0 … span.end − 1 of the show in the current GL context, which must hold the

@@ -68,8 +68,8 @@ std::string findOnPath(const std::string &program) {
 }
 
 VideoQuality videoQuality(int quality) {
-    static constexpr VideoQuality table[] = {{"ultrafast", 18}, {"veryfast", 16}, {"slow", 14}};
-    return table[quality < 0 || quality > 2 ? 1 : quality];
+    static constexpr VideoQuality table[] = {{"ultrafast", 16}, {"superfast", 16}, {"slow", 14}};
+    return table[quality < 0 || quality > 2 ? 0 : quality];
 }
 
 bool openVideo(const std::string &out, int width, int height, int fps, int quality, const std::string &wavPath,
@@ -84,8 +84,9 @@ bool openVideo(const std::string &out, int width, int height, int fps, int quali
     std::string size = std::to_string(width) + "x" + std::to_string(height);
     std::vector<std::string> args = {
         ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-        "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", size, "-framerate", std::to_string(fps),
-        "-i", "pipe:0", "-i", wavPath, "-map", "0:v", "-map", "1:a",
+        // The frames as read back: RGBA, bottom row first.
+        "-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size, "-framerate", std::to_string(fps),
+        "-i", "pipe:0", "-i", wavPath, "-map", "0:v", "-map", "1:a", "-vf", "vflip",
         "-c:v", "libx264", "-preset", q.preset, "-crf", std::to_string(q.crf), "-pix_fmt", "yuv420p"};
     if (mp4) {
         for (const char *a : {"-c:a", "aac", "-b:a", "256k", "-movflags", "+faststart"}) args.push_back(a);
@@ -135,7 +136,7 @@ bool openVideo(const std::string &out, int width, int height, int fps, int quali
 }
 
 bool writeVideoFrame(VideoPipe *video, const unsigned char *rgb) {
-    size_t size = size_t(video->width) * size_t(video->height) * 3, done = 0;
+    size_t size = size_t(video->width) * size_t(video->height) * 4, done = 0;
     while (done < size) {
         ssize_t n = write(video->fd, rgb + done, size - done);
         if (n < 0 && errno == EINTR) continue;

@@ -30,12 +30,12 @@ struct VideoPipe {
     std::string errorLog;  // a temporary file holding ffmpeg's messages
 };
 
-// Starts ffmpeg writing out from width × height RGB frames at fps and the audio in wavPath.
+// Starts ffmpeg writing out from width × height frames as read back (RGBA, bottom row first) at fps and the audio in wavPath.
 // false with *error set when ffmpeg is not on PATH or cannot be started.
 bool openVideo(const std::string &out, int width, int height, int fps, int quality, const std::string &wavPath,
                VideoPipe *video, std::string *error);
 
-// Hands one frame (RGB, top row first) to ffmpeg. false when ffmpeg has gone.
+// Hands one frame (RGBA, bottom row first) to ffmpeg. false when ffmpeg has gone.
 bool writeVideoFrame(VideoPipe *video, const unsigned char *rgb);
 
 // Ends the input, waits for ffmpeg to finish the file; false with *error (one line, ending in

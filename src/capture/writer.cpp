@@ -1,11 +1,11 @@
-// The frame queue and its threads. Frame buffers are kept and reused: a fresh allocation of a
-// few megabytes a frame would cost its page faults every time.
+// The frame queue and its threads. The frame being filled is the one buffer outside the queue
+// and the spares; the queue is full when it and the frames queued or being written reach the
+// most allowed.
 #include "capture/writer.h"
 
 #include <sched.h>
 
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -21,6 +21,8 @@ struct FrameWriter {
     std::condition_variable changed;
     std::deque<std::pair<long, std::vector<unsigned char>>> queue;
     std::vector<std::vector<unsigned char>> spare;
+    std::vector<unsigned char> filling;  // handed out by frameBuffer, not yet queued
+    bool handedOut = false;
     size_t busy = 0;  // frames taken by a thread and not yet written
     bool closing = false;
     std::string error;  // the first failure
@@ -72,21 +74,28 @@ FrameWriter *startFrameWriter(size_t frameBytes, int threads, WriteFrame write, 
     return w;
 }
 
-bool queueFrame(FrameWriter *w, long frame, const unsigned char *rgb) {
-    std::vector<unsigned char> copy;
-    {
-        std::unique_lock<std::mutex> hold(w->lock);
+unsigned char *frameBuffer(FrameWriter *w) {
+    std::unique_lock<std::mutex> hold(w->lock);
+    if (!w->handedOut) {
         w->changed.wait(hold, [w] { return w->queue.size() + w->busy < w->most || !w->error.empty(); });
-        if (!w->error.empty()) return false;
+        if (!w->error.empty()) return nullptr;
         if (!w->spare.empty()) {
-            copy = std::move(w->spare.back());
+            w->filling = std::move(w->spare.back());
             w->spare.pop_back();
         }
+        w->handedOut = true;
     }
-    copy.resize(w->frameBytes);
-    std::memcpy(copy.data(), rgb, w->frameBytes);
+    hold.unlock();
+    w->filling.resize(w->frameBytes);
+    return w->filling.data();
+}
+
+bool queueFrame(FrameWriter *w, long frame) {
     std::lock_guard<std::mutex> hold(w->lock);
-    w->queue.emplace_back(frame, std::move(copy));
+    if (!w->error.empty() || !w->handedOut) return false;
+    w->queue.emplace_back(frame, std::move(w->filling));
+    w->filling = {};
+    w->handedOut = false;
     w->changed.notify_all();
     return true;
 }

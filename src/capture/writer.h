@@ -15,8 +15,14 @@ struct FrameWriter;
 // Starts threads that hand each queued frame of frameBytes bytes to write.
 FrameWriter *startFrameWriter(size_t frameBytes, int threads, WriteFrame write, void *user);
 
-// Queues a copy of the frame. false once an earlier write has failed.
-bool queueFrame(FrameWriter *writer, long frame, const unsigned char *rgb);
+// A buffer of frameBytes for the next frame, to be filled and queued with queueFrame (one at a
+// time). Waits while the queue is full; nullptr once an earlier write has failed. Buffers are
+// kept and reused: a fresh allocation of a few megabytes a frame would cost its page faults.
+unsigned char *frameBuffer(FrameWriter *writer);
+
+// Queues the buffer frameBuffer handed out, filled with the frame. false once an earlier write
+// has failed.
+bool queueFrame(FrameWriter *writer, long frame);
 
 // Writes what is queued, ends the threads and frees the writer. false with *error set when
 // any write failed (the first failure).

@@ -56,7 +56,7 @@ bool parsePictureOption(const std::string &name, const std::string &value, Optio
                 o->quality = q;
                 return true;
             }
-        *error = "invalid quality '" + value + "': give draft, share or archive";
+        *error = "invalid quality '" + value + "': give fast, small or archive";
         return false;
     }
     // --scale

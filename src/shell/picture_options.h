@@ -15,10 +15,9 @@ constexpr int largestSizeOption = 65536;
 // The largest --scale N: 8 × 640 × 480 is 5120 × 3840.
 constexpr int largestScaleOption = 8;
 
-// The --quality names, from the quickest to encode to the most faithful.
-constexpr const char *qualityNames[] = {"draft", "share", "archive"};
+// The --quality names: the quickest to encode (the default), smaller files, the most faithful.
+constexpr const char *qualityNames[] = {"fast", "small", "archive"};
 constexpr int qualityCount = 3;
-constexpr int defaultQuality = 1;  // share
 
 // "1440x1080" into width and height: both positive, even (H.264 in 4:2:0 needs even sides)
 // and at most largestSizeOption. false with *error (one line) otherwise.

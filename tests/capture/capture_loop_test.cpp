@@ -20,9 +20,16 @@
 #include "recording_gl.h"
 #include "capture/frames.h"
 #include "capture/progress.h"
+#include "capture/readback.h"
 #include "shell/timeline.h"
 
 namespace {
+
+// The buffer a test's sink hands out for each frame: one is enough, frames are taken at once.
+unsigned char *scratch(void *) {
+    static std::vector<unsigned char> frame(640 * 480 * readbackPixelBytes);
+    return frame.data();
+}
 
 TEST(CaptureSpan, FramesWhoseTimeFallsInTheInterval) {
     CaptureSpan s = captureSpan(50, 0, 2000000, {});
@@ -68,11 +75,12 @@ struct CaptureLoopTest : ::testing::Test {
     std::vector<std::vector<unsigned char>> pictures;
     long refuseAt = -1;
 
-    static bool take(void *user, long frame, const unsigned char *rgb) {
+    static bool take(void *user, long frame, unsigned char *rgba) {
         auto *self = static_cast<CaptureLoopTest *>(user);
         if (frame == self->refuseAt) return false;
         self->written.push_back(frame);
-        self->pictures.emplace_back(rgb, rgb + 640 * 480 * 3);
+        self->pictures.emplace_back(640 * 480 * 3);
+        rgbTopFirst(rgba, 640, 480, self->pictures.back().data());
         return true;
     }
     void SetUp() override {
@@ -105,7 +113,7 @@ struct CaptureLoopTest : ::testing::Test {
 
 TEST_F(CaptureLoopTest, RunsEveryFrameFromTheStartAndWritesOnlyTheSpan) {
     CaptureSpan span = captureSpan(50, 1000000, 1100000, {});  // frames 50 … 54
-    ASSERT_TRUE(runCaptureFrames(span, FrameSink{this, take}, nullptr));
+    ASSERT_TRUE(runCaptureFrames(span, FrameSink{this, scratch, take}, nullptr));
     EXPECT_EQ(written, (std::vector<long>{50, 51, 52, 53, 54}));
     EXPECT_EQ(playingSong.load(), 1) << "the song counts as playing from frame 0";
     EXPECT_EQ(recgl::count("glClear"), 109u) << "frames 0 … 54 run every step 0 … 108";
@@ -142,12 +150,12 @@ TEST_F(CaptureLoopTest, EachFrameSeesTheClockAdvanceByOneHundredOverNCentisecond
         CaptureSpan span = captureSpan(fps, 0, 200000, {});
         std::vector<int> seen;
         struct Seen {
-            static bool take(void *user, long, const unsigned char *) {
+            static bool take(void *user, long, unsigned char *) {
                 static_cast<std::vector<int> *>(user)->push_back(timelineState().tmp);
                 return true;
             }
         };
-        ASSERT_TRUE(runCaptureFrames(span, FrameSink{&seen, Seen::take}, nullptr));
+        ASSERT_TRUE(runCaptureFrames(span, FrameSink{&seen, scratch, Seen::take}, nullptr));
         std::vector<int> expected;
         for (long k = 0; k < span.end; ++k) expected.push_back(int(k * 100 / fps));
         EXPECT_EQ(seen, expected) << fps << " fps";
@@ -163,7 +171,7 @@ TEST_F(CaptureLoopTest, WrittenFramesAreTurnedTopRowFirstOnBothReadBackPaths) {
         pictures.clear();
         setenv("CORVALIS_CAPTURE_PIPELINE", pipelined, 1);
         recgl::setFramebuffer(bottomFirst);
-        ASSERT_TRUE(runCaptureFrames(captureSpan(50, 0, 40000, {}), FrameSink{this, take}, nullptr));
+        ASSERT_TRUE(runCaptureFrames(captureSpan(50, 0, 40000, {}), FrameSink{this, scratch, take}, nullptr));
         ASSERT_EQ(pictures.size(), 2u) << pipelined;
         for (int row = 0; row < 480; ++row)
             for (int i : {0, 1, 1919})
@@ -174,7 +182,7 @@ TEST_F(CaptureLoopTest, WrittenFramesAreTurnedTopRowFirstOnBothReadBackPaths) {
 
 TEST_F(CaptureLoopTest, PipelinedReadBackTakesEachFrameOutAfterTheNextIsDrawn) {
     CaptureSpan span = captureSpan(50, 0, 100000, {});  // frames 0 … 4
-    ASSERT_TRUE(runCaptureFrames(span, FrameSink{this, take}, nullptr));
+    ASSERT_TRUE(runCaptureFrames(span, FrameSink{this, scratch, take}, nullptr));
     EXPECT_EQ(written, (std::vector<long>{0, 1, 2, 3, 4}));
     // Each frame is read into a pixel-buffer object, the two in turn, and unbound at once.
     std::vector<double> readInto;
@@ -206,12 +214,12 @@ TEST_F(CaptureLoopTest, PipelinedReadBackTakesEachFrameOutAfterTheNextIsDrawn) {
 
 TEST_F(CaptureLoopTest, ARefusedFrameOrAStopEndsTheRun) {
     refuseAt = 3;
-    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 200000, {}), FrameSink{this, take}, nullptr));
+    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 200000, {}), FrameSink{this, scratch, take}, nullptr));
     EXPECT_EQ(written, (std::vector<long>{0, 1, 2}));
     resetShow();
     written.clear();
     std::atomic<bool> stop{true};
-    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 200000, {}), FrameSink{this, take}, &stop));
+    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 200000, {}), FrameSink{this, scratch, take}, &stop));
     EXPECT_TRUE(written.empty());
 }
 
@@ -221,14 +229,14 @@ TEST_F(CaptureLoopTest, AStopStillHandsOverTheFramesAlreadyDrawn) {
     struct Stopping {
         std::vector<long> frames;
         std::atomic<bool> stop{false};
-        static bool take(void *user, long frame, const unsigned char *) {
+        static bool take(void *user, long frame, unsigned char *) {
             auto *self = static_cast<Stopping *>(user);
             self->frames.push_back(frame);
             if (frame == 2) self->stop = true;
             return true;
         }
     } stopping;
-    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 200000, {}), FrameSink{&stopping, Stopping::take}, &stopping.stop));
+    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 200000, {}), FrameSink{&stopping, scratch, Stopping::take}, &stopping.stop));
     EXPECT_EQ(stopping.frames, (std::vector<long>{0, 1, 2, 3}));
     EXPECT_EQ(recgl::count("glReadPixels"), 4u);
 }

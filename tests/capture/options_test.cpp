@@ -59,7 +59,7 @@ TEST(Options, PictureOptionsTakeTheirValues) {
     EXPECT_EQ(d.width, 640);
     EXPECT_EQ(d.height, 480);
     EXPECT_EQ(d.msaa, 0) << "the default for the size";
-    EXPECT_EQ(std::string(qualityNames[d.quality]), "share");
+    EXPECT_EQ(std::string(qualityNames[d.quality]), "fast");
     EXPECT_EQ(d.scale, 1);
 
     EXPECT_EQ(parse({"--scale", "2"}).scale, 2);

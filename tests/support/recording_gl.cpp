@@ -431,8 +431,17 @@ void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format
     if (rec().packBuffer) {
         auto &storage = rec().buffers[rec().packBuffer];
         size_t at = reinterpret_cast<size_t>(pixels);
-        if (at + n > storage.size()) return;
+        if (at + size_t(width) * size_t(height) * (format == GL_RGBA ? 4 : 3) > storage.size()) return;
         pixels = storage.data() + at;
+    }
+    // The framebuffer holds RGB; RGBA reads get it with an opaque alpha.
+    if (format == GL_RGBA) {
+        auto *out = static_cast<unsigned char *>(pixels);
+        for (size_t p = 0; p < size_t(width) * size_t(height); ++p) {
+            for (int c = 0; c < 3; ++c) out[p * 4 + c] = p * 3 + c < fb.size() ? fb[p * 3 + c] : 0;
+            out[p * 4 + 3] = 255;
+        }
+        return;
     }
     std::memset(pixels, 0, n);
     if (!fb.empty()) std::memcpy(pixels, fb.data(), n < fb.size() ? n : fb.size());
