@@ -151,8 +151,6 @@ bool captureFrames(const Options &o, const CaptureSpan &span, bool video, const 
 }
 }  // namespace
 
-int defaultCaptureSamples(int, int) { return 1; }
-
 std::string frameFileName(long frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06ld.png", frame);
@@ -175,7 +173,7 @@ int runCapture(const Options &o) {
     if ((!display || !*display) && !startPrivateDisplay(&error)) return failed(error);
     int status = 0;
     std::string wav;
-    const int samples = o.msaa > 0 ? o.msaa : defaultCaptureSamples(o.width, o.height);
+    const int samples = o.msaa;
     if (!openHiddenWindow(&error)) {
         status = failed(error);
     } else if (std::string why = frameRefusal(o, samples); !why.empty()) {

@@ -21,9 +21,6 @@
 // (what was drawn so far is kept: whole PNG files, or a video finished after its last frame).
 int runCapture(const Options &options);
 
-// Samples a pixel of a capture at that size when --msaa is not given.
-int defaultCaptureSamples(int width, int height);
-
 // The name of a written frame inside the output folder: frame-NNNNNN.png, the frame number
 // counted from the show's start.
 std::string frameFileName(long frame);

@@ -58,7 +58,7 @@ TEST(Options, PictureOptionsTakeTheirValues) {
     Options d = parse({"--capture", "f"});
     EXPECT_EQ(d.width, 640);
     EXPECT_EQ(d.height, 480);
-    EXPECT_EQ(d.msaa, 0) << "the default for the size";
+    EXPECT_EQ(d.msaa, 1) << "no multisampling";
     EXPECT_EQ(std::string(qualityNames[d.quality]), "fast");
     EXPECT_EQ(d.scale, 1);
 
