@@ -2,7 +2,6 @@
 #include "capture/frames.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "music/listener.h"
@@ -67,12 +66,11 @@ bool runCaptureFrames(const CaptureSpan &span, FrameSink sink, const std::atomic
     forgetShowSteps();
     Progress progress = startProgress(span.end);
     bool ok = true, stopped = false;
-    // Hands over the frames whose pixels are ready; all of them when finishing. Read plainly,
-    // they are already in the sink's buffer.
+    // Hands over the frames that may be read now; all of them when finishing.
     auto handOver = [&](bool finishing) {
-        for (long f; ok && (f = takeFrame(&readback, finishing)) != -1;) {
-            unsigned char *into = f == readbackFailed ? nullptr : readback.pixels ? sink.buffer(sink.user) : readback.into;
-            if (into && readback.pixels) std::memcpy(into, readback.pixels, readbackBytes(&readback));
+        for (long f; ok && (f = nextReadyFrame(&readback, finishing)) != -1;) {
+            unsigned char *into = sink.buffer(sink.user);
+            if (into) readReadyFrame(&readback, into);
             ok = into && sink.take(sink.user, f, into);
         }
     };
@@ -88,9 +86,7 @@ bool runCaptureFrames(const CaptureSpan &span, FrameSink sink, const std::atomic
         runShowSteps(frameStep(k, span.fps), write);
         if (write) {
             resolveFrame();
-            unsigned char *into = readback.pipelined ? nullptr : sink.buffer(sink.user);
-            if (!readback.pipelined && !into) ok = false;
-            else readFrame(&readback, k, into);
+            readFrame(&readback, k);
         }
         handOver(false);
         showProgress(progress, k + 1);

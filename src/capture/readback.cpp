@@ -1,4 +1,4 @@
-// Frame read-back through two pixel-buffer objects in turn.
+// Frame read-back through two copies in turn.
 #define GL_GLEXT_PROTOTYPES 1
 #include "capture/readback.h"
 
@@ -7,15 +7,32 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/frame.h"
+
 namespace {
-// Unmaps the buffer handed out last, if any.
-void release(Readback *r) {
-    if (r->mapped < 0) return;
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, r->buffers[r->mapped]);
-    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    r->mapped = -1;
-    r->pixels = nullptr;
+// The copy holding the oldest frame, or −1.
+int oldestCopy(const Readback *r) {
+    int oldest = -1;
+    for (int b = 0; b < 2; ++b)
+        if (r->inCopy[b] >= 0 && (oldest < 0 || r->inCopy[b] < r->inCopy[oldest])) oldest = b;
+    return oldest;
+}
+
+// Two colour renderbuffers of the frame's size, each in a framebuffer; false when GL has none.
+bool makeCopies(Readback *r) {
+    glGenFramebuffers(2, r->copies);
+    glGenRenderbuffers(2, r->colours);
+    bool made = r->copies[0] && r->copies[1] && r->colours[0] && r->colours[1];
+    for (int b = 0; made && b < 2; ++b) {
+        glBindRenderbuffer(GL_RENDERBUFFER, r->colours[b]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, r->width, r->height);
+        glBindFramebuffer(GL_FRAMEBUFFER, r->copies[b]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, r->colours[b]);
+        made = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    bindFrame();
+    return made;
 }
 }  // namespace
 
@@ -30,68 +47,52 @@ void openReadback(Readback *r, int width, int height, bool pipelined) {
     *r = Readback{};
     r->width = width;
     r->height = height;
-    if (pipelined) {
-        glGenBuffers(2, r->buffers);
-        r->pipelined = r->buffers[0] != 0 && r->buffers[1] != 0;
-    }
-    if (r->pipelined) {
-        for (GLuint b : r->buffers) {
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, b);
-            glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(readbackBytes(r)), nullptr, GL_STREAM_READ);
-        }
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    }
+    if (!pipelined) return;
+    r->pipelined = makeCopies(r);
+    if (!r->pipelined) closeReadback(r);
+    r->width = width;
+    r->height = height;
 }
 
-void readFrame(Readback *r, long frame, unsigned char *into) {
+void readFrame(Readback *r, long frame) {
     if (!r->pipelined) {
-        glReadPixels(0, 0, r->width, r->height, GL_RGBA, GL_UNSIGNED_BYTE, into);
-        r->into = into;
         r->ready = frame;
         return;
     }
-    release(r);
-    // The buffer is free: takeFrame has emptied it by now (at most one frame in flight).
-    const int b = r->nextBuffer;
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, r->buffers[b]);
-    glReadPixels(0, 0, r->width, r->height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    // Unbound at once: a pack buffer left bound would turn every other glReadPixels into a
-    // write at an offset of it (the screenshot's, the tests').
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    r->inBuffer[b] = frame;
-    r->nextBuffer = 1 - b;
+    // The copy is free: its frame was read before this one was drawn (at most one in flight).
+    const int b = r->nextCopy;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r->copies[b]);
+    glBlitFramebuffer(0, 0, r->width, r->height, 0, 0, r->width, r->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    bindFrame();
+    r->inCopy[b] = frame;
+    r->nextCopy = 1 - b;
 }
 
-long takeFrame(Readback *r, bool finishing) {
+long nextReadyFrame(const Readback *r, bool finishing) {
+    if (!r->pipelined) return r->ready;
+    const int oldest = oldestCopy(r);
+    if (oldest < 0) return -1;
+    const bool inFlight = r->inCopy[1 - oldest] >= 0;
+    return inFlight || finishing ? r->inCopy[oldest] : -1;
+}
+
+void readReadyFrame(Readback *r, unsigned char *into) {
     if (!r->pipelined) {
-        long frame = r->ready;
+        // The frame just drawn, from the read framebuffer resolveFrame left bound.
+        glReadPixels(0, 0, r->width, r->height, GL_RGBA, GL_UNSIGNED_BYTE, into);
         r->ready = -1;
-        return frame;
+        return;
     }
-    release(r);
-    // The older of the two buffers in use; the newer stays in flight until the next frame is
-    // read, unless finishing.
-    int older = -1, inUse = 0;
-    for (int b = 0; b < 2; ++b) {
-        if (r->inBuffer[b] < 0) continue;
-        ++inUse;
-        if (older < 0 || r->inBuffer[b] < r->inBuffer[older]) older = b;
-    }
-    if (older < 0 || (inUse < 2 && !finishing)) return -1;
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, r->buffers[older]);
-    r->pixels = static_cast<const unsigned char *>(
-        glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(readbackBytes(r)), GL_MAP_READ_BIT));
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    long frame = r->inBuffer[older];
-    r->inBuffer[older] = -1;
-    if (!r->pixels) return readbackFailed;
-    r->mapped = older;
-    return frame;
+    const int oldest = oldestCopy(r);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, r->copies[oldest]);
+    glReadPixels(0, 0, r->width, r->height, GL_RGBA, GL_UNSIGNED_BYTE, into);
+    bindFrame();
+    r->inCopy[oldest] = -1;
 }
 
 void closeReadback(Readback *r) {
-    release(r);
-    if (r->pipelined) glDeleteBuffers(2, r->buffers);
+    if (r->copies[0] || r->copies[1]) glDeleteFramebuffers(2, r->copies);
+    if (r->colours[0] || r->colours[1]) glDeleteRenderbuffers(2, r->colours);
     *r = Readback{};
 }
 

@@ -1,9 +1,18 @@
 // Reading drawn frames back from GL. The pixels come as GL holds them, RGBA with the bottom row
 // first: Mesa reads that format with a plain copy, where RGB would be converted pixel by pixel
 // on the drawing thread. Turning them into RGB top row first is left to the writer threads
-// (rgbTopFirst), or to ffmpeg. Pipelined, a frame is read into a pixel-buffer object and taken
-// out only after the next written frame has been drawn, so that GL's copy need not stall the
-// drawing; plain, each frame is read as soon as it is drawn. Both give the same bytes.
+// (rgbTopFirst), or to ffmpeg.
+//
+// Pipelined, each written frame is first copied on GL's side into one of two renderbuffers of
+// its own (a blit, which GL queues with the drawing), and read from there only after the next
+// written frame has been drawn and copied: the read then finds its copy long done, and GL
+// renders the next frame while this thread goes on with the show. Plain, each frame is read as
+// soon as it is drawn, which makes this thread wait for GL to finish it. Both give the same
+// bytes.
+//
+// Pixel-buffer objects would give the same overlap on a GL that copies into them
+// asynchronously; Mesa's llvmpipe copies into them at once, on the drawing thread, waiting for
+// the frame (measured: docs/performance.md), so the copy is made in renderbuffers instead.
 #pragma once
 
 #include <GL/gl.h>
@@ -16,37 +25,31 @@ constexpr int readbackPixelBytes = 4;
 struct Readback {
     int width = 0, height = 0;
     bool pipelined = false;
-    GLuint buffers[2] = {0, 0};
-    long inBuffer[2] = {-1, -1};  // the frame each buffer holds; −1: none
-    int nextBuffer = 0;
-    int mapped = -1;                      // the buffer whose pixels are handed out, mapped
-    unsigned char *into = nullptr;        // where the plain read put its frame
-    long ready = -1;                      // the plain read's frame, not yet taken
-    const unsigned char *pixels = nullptr;  // the pipelined frame taken: RGBA, bottom row first
+    GLuint copies[2] = {0, 0}, colours[2] = {0, 0};  // the copy framebuffers and their colour
+    long inCopy[2] = {-1, -1};  // the frame each copy holds; −1: none
+    int nextCopy = 0;
+    long ready = -1;  // plain: the frame drawn and not yet read
 };
 
 // Bytes of one frame as read back.
 size_t readbackBytes(const Readback *r);
 
-// Prepares reading width × height frames; pipelined when asked and the GL has pixel-buffer
-// objects (falls back to plain reads otherwise).
+// Prepares reading width × height frames; pipelined when asked and GL makes the copies (falls
+// back to plain reads otherwise).
 void openReadback(Readback *r, int width, int height, bool pipelined);
 
-// Starts reading frame k from the bound read framebuffer (the frame just drawn, resolved):
-// pipelined into a pixel buffer, plainly straight into `into` (readbackBytes of it).
-void readFrame(Readback *r, long frame, unsigned char *into);
+// Frame k has just been drawn (and resolved, frame.h): pipelined, it is copied on GL's side;
+// plain, it is noted for reading at once.
+void readFrame(Readback *r, long frame);
 
-// What takeFrame answers when GL would not hand a buffer's pixels over.
-constexpr long readbackFailed = -2;
+// The oldest frame that may be read now, −1 when none. While frames are still being drawn
+// (finishing false) a pipelined read-back keeps its last copy until the next frame's.
+long nextReadyFrame(const Readback *r, bool finishing);
 
-// The oldest frame read and not yet taken; −1 when none is to be taken yet, readbackFailed when
-// GL failed. A pipelined frame's pixels are at r->pixels until the next takeFrame or
-// closeReadback; a plain one is already where readFrame was told to put it (r->into). While frames
-// are still being drawn (finishing false) a pipelined read keeps its last frame in flight;
-// finishing takes everything.
-long takeFrame(Readback *r, bool finishing);
+// Reads that frame's pixels into `into` (readbackBytes of it) and forgets it.
+void readReadyFrame(Readback *r, unsigned char *into);
 
-// Frees the buffers.
+// Frees the copies.
 void closeReadback(Readback *r);
 
 // The environment's choice: CORVALIS_CAPTURE_PIPELINE=0 reads each frame plainly (to compare

@@ -1,6 +1,6 @@
 // The capture's frame loop on the recording GL: which frames run and which are written, the
 // clock each frame sees, rasterisation discarded for frames only run, rows turned top first on
-// both read-back paths, the pipelined read-back's order, and the stop. Also the span
+// both read-back paths, the pipelined read-back's copies and order, and the stop. Also the span
 // arithmetic and the progress line.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -180,36 +180,47 @@ TEST_F(CaptureLoopTest, WrittenFramesAreTurnedTopRowFirstOnBothReadBackPaths) {
     }
 }
 
-TEST_F(CaptureLoopTest, PipelinedReadBackTakesEachFrameOutAfterTheNextIsDrawn) {
+TEST_F(CaptureLoopTest, PipelinedReadBackReadsEachFrameFromItsCopyAfterTheNextIsDrawn) {
+    const GLuint frame = recgl::state().drawFramebuffer;
     CaptureSpan span = captureSpan(50, 0, 100000, {});  // frames 0 … 4
     ASSERT_TRUE(runCaptureFrames(span, FrameSink{this, scratch, take}, nullptr));
     EXPECT_EQ(written, (std::vector<long>{0, 1, 2, 3, 4}));
-    // Each frame is read into a pixel-buffer object, the two in turn, and unbound at once.
-    std::vector<double> readInto;
-    std::vector<size_t> reads, maps;
-    double bound = 0;
+    // Follow the bindings through the log: each frame is copied on GL's side (a blit into a
+    // framebuffer other than the frame's), then read from that copy.
+    double draw = frame, read = frame;
+    std::vector<double> copiedInto, readFrom;
+    std::vector<size_t> copies, reads;
     const auto &calls = recgl::calls();
     for (size_t i = 0; i < calls.size(); ++i) {
         const recgl::Call &c = calls[i];
-        if (c.name == "glBindBuffer" && c.args[0] == GL_PIXEL_PACK_BUFFER) bound = c.args[1];
+        if (c.name == "glBindFramebuffer") {
+            if (c.args[0] != GL_READ_FRAMEBUFFER) draw = c.args[1];
+            if (c.args[0] != GL_DRAW_FRAMEBUFFER) read = c.args[1];
+        }
+        if (c.name == "glBlitFramebuffer" && draw != frame) {
+            EXPECT_EQ(read, frame) << "copied from elsewhere than the frame";
+            copiedInto.push_back(draw);
+            copies.push_back(i);
+        }
         if (c.name == "glReadPixels") {
-            ASSERT_NE(bound, 0) << "frame read into client memory: " << recgl::dump(i - 3, 5);
-            readInto.push_back(bound);
+            readFrom.push_back(read);
             reads.push_back(i);
         }
-        if (c.name == "glMapBufferRange") maps.push_back(i);
     }
-    EXPECT_EQ(bound, 0) << "a pack buffer left bound would take the screenshot's read";
+    ASSERT_EQ(copies.size(), 5u);
     ASSERT_EQ(reads.size(), 5u);
-    ASSERT_EQ(maps.size(), 5u);
-    for (size_t k = 0; k + 1 < reads.size(); ++k) {
-        EXPECT_NE(readInto[k], readInto[k + 1]) << "frame " << k + 1 << " overwrote frame " << k << " in flight";
-        // Frame k is taken out only once frame k + 1 has been drawn and read.
-        EXPECT_GT(maps[k], reads[k + 1]) << "frame " << k;
-        EXPECT_GT(recgl::count("glClear", reads[k]) - recgl::count("glClear", reads[k + 1]), 0u)
-            << "frame " << k + 1 << " was not drawn in between";
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(readFrom[k], copiedInto[k]) << "frame " << k << " read from another copy";
+        if (k + 1 < 5) {
+            EXPECT_NE(copiedInto[k], copiedInto[k + 1]) << "frame " << k + 1 << " overwrote frame " << k << " in flight";
+            // Frame k is read only once frame k + 1 has been drawn and copied.
+            EXPECT_GT(reads[k], copies[k + 1]) << "frame " << k;
+            EXPECT_GT(recgl::count("glClear", copies[k]) - recgl::count("glClear", copies[k + 1]), 0u)
+                << "frame " << k + 1 << " was not drawn in between";
+        }
     }
-    EXPECT_GT(maps[4], reads[4]);
+    EXPECT_EQ(recgl::state().drawFramebuffer, frame) << "the show draws into its frame again";
+    EXPECT_EQ(recgl::state().readFramebuffer, frame);
 }
 
 TEST_F(CaptureLoopTest, ARefusedFrameOrAStopEndsTheRun) {

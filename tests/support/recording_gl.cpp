@@ -26,8 +26,6 @@ struct Recorder {
     size_t pendingFirstCall = 0;
     std::vector<Matrix> modelviewStack, projectionStack;
     std::vector<unsigned char> framebuffer;
-    std::map<GLuint, std::vector<unsigned char>> buffers;  // buffer objects' storage
-    GLuint nextBufferName = 1, packBuffer = 0;
     // Client-side vertex arrays, as glVertexPointer and its siblings set them.
     struct Array {
         bool enabled = false;
@@ -103,9 +101,6 @@ void reset() {
     r.modelviewStack.clear();
     r.projectionStack.clear();
     r.framebuffer.clear();
-    r.buffers.clear();
-    r.nextBufferName = 1;
-    r.packBuffer = 0;
     r.vertexArray = r.texCoordArray = r.colorArray = Recorder::Array{};
 }
 
@@ -427,13 +422,6 @@ void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format
     log("glReadPixels", {double(x), double(y), double(width), double(height), double(format), double(type)});
     size_t n = size_t(width) * size_t(height) * 3;
     auto &fb = rec().framebuffer;
-    // With a pack buffer bound, pixels is an offset into it.
-    if (rec().packBuffer) {
-        auto &storage = rec().buffers[rec().packBuffer];
-        size_t at = reinterpret_cast<size_t>(pixels);
-        if (at + size_t(width) * size_t(height) * (format == GL_RGBA ? 4 : 3) > storage.size()) return;
-        pixels = storage.data() + at;
-    }
     // The framebuffer holds RGB; RGBA reads get it with an opaque alpha.
     if (format == GL_RGBA) {
         auto *out = static_cast<unsigned char *>(pixels);
@@ -493,40 +481,6 @@ void glBlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GL
 
 void glRenderbufferStorageMultisample(GLenum target, GLsizei samples, GLenum format, GLsizei width, GLsizei height) {
     log("glRenderbufferStorageMultisample", {double(target), double(samples), double(format), double(width), double(height)});
-}
-
-// Buffer objects: storage kept, so that pixel-buffer read-back hands back what was read.
-void glGenBuffers(GLsizei n, GLuint *names) {
-    log("glGenBuffers", {double(n)});
-    for (GLsizei i = 0; i < n; ++i) names[i] = rec().nextBufferName++;
-}
-
-void glDeleteBuffers(GLsizei n, const GLuint *names) {
-    log("glDeleteBuffers", {double(n)});
-    for (GLsizei i = 0; i < n; ++i) rec().buffers.erase(names[i]);
-}
-
-void glBindBuffer(GLenum target, GLuint name) {
-    log("glBindBuffer", {double(target), double(name)});
-    if (target == GL_PIXEL_PACK_BUFFER) rec().packBuffer = name;
-}
-
-void glBufferData(GLenum target, GLsizeiptr size, const void *, GLenum usage) {
-    log("glBufferData", {double(target), double(size), double(usage)});
-    if (target == GL_PIXEL_PACK_BUFFER && rec().packBuffer) rec().buffers[rec().packBuffer].assign(size_t(size), 0);
-}
-
-void *glMapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
-    log("glMapBufferRange", {double(target), double(offset), double(length), double(access)});
-    if (target != GL_PIXEL_PACK_BUFFER || !rec().packBuffer) return nullptr;
-    auto &storage = rec().buffers[rec().packBuffer];
-    if (size_t(offset + length) > storage.size()) return nullptr;
-    return storage.data() + offset;
-}
-
-GLboolean glUnmapBuffer(GLenum target) {
-    log("glUnmapBuffer", {double(target)});
-    return GL_TRUE;
 }
 
 // ---- Vertex arrays (float data only, as the demo's batching layer hands them over) ---------

@@ -247,40 +247,6 @@ void glGetIntegerv(GLenum pname, GLint *out) {
     stateCall(real, pname, out);
 }
 
-// Buffer objects: the capture's pixel-buffer read-back.
-
-void glGenBuffers(GLsizei n, GLuint *names) {
-    static const auto real = next<decltype(&glGenBuffers)>("glGenBuffers");
-    stateCall(real, n, names);
-}
-
-void glDeleteBuffers(GLsizei n, const GLuint *names) {
-    static const auto real = next<decltype(&glDeleteBuffers)>("glDeleteBuffers");
-    stateCall(real, n, names);
-}
-
-void glBindBuffer(GLenum target, GLuint name) {
-    static const auto real = next<decltype(&glBindBuffer)>("glBindBuffer");
-    stateCall(real, target, name);
-}
-
-void glBufferData(GLenum target, GLsizeiptr size, const void *data, GLenum usage) {
-    static const auto real = next<decltype(&glBufferData)>("glBufferData");
-    stateCall(real, target, size, data, usage);
-}
-
-void *glMapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
-    static const auto real = next<decltype(&glMapBufferRange)>("glMapBufferRange");
-    if (!active() || beforeState()) return real(target, offset, length, access);
-    return nullptr;  // what GL answers between glBegin and glEnd
-}
-
-GLboolean glUnmapBuffer(GLenum target) {
-    static const auto real = next<decltype(&glUnmapBuffer)>("glUnmapBuffer");
-    if (!active() || beforeState()) return real(target);
-    return GL_FALSE;
-}
-
 // The frame is shown: everything gathered must be in it.
 void glutSwapBuffers() {
     static const auto real = next<decltype(&glutSwapBuffers)>("glutSwapBuffers");
