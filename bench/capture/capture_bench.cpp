@@ -6,7 +6,7 @@
 //                   show's own cost, as a capture pays it before --from
 //   PngFolder       every frame drawn, read back and written as PNG, with the song as WAV
 //   Mp4/<quality>   every frame drawn and piped to ffmpeg (H.264 + AAC) as it goes
-//   Mp4Plain        the same at the default quality with plain read-back (no pixel buffers)
+//   Mp4Plain        the same at the default quality with plain read-back (no copies on GL's side)
 //   Mp4Cores/<n>    the default MP4 on n cores only (taskset), to see how it scales
 //   Mp4Hd/<msaa>    1440×1080 to MP4, without and with 4× multisampling
 //   Preset/<preset>/<crf>  ffmpeg alone encoding 60 s of the show's frames (150 s to 210 s,

@@ -1,4 +1,4 @@
-// Frame read-back through two copies in turn.
+// Frame read-back through a ring of copies.
 #define GL_GLEXT_PROTOTYPES 1
 #include "capture/readback.h"
 
@@ -13,17 +13,18 @@ namespace {
 // The copy holding the oldest frame, or −1.
 int oldestCopy(const Readback *r) {
     int oldest = -1;
-    for (int b = 0; b < 2; ++b)
+    for (int b = 0; b < readbackCopies; ++b)
         if (r->inCopy[b] >= 0 && (oldest < 0 || r->inCopy[b] < r->inCopy[oldest])) oldest = b;
     return oldest;
 }
 
-// Two colour renderbuffers of the frame's size, each in a framebuffer; false when GL has none.
+// Colour renderbuffers of the frame's size, each in a framebuffer; false when GL has none.
 bool makeCopies(Readback *r) {
-    glGenFramebuffers(2, r->copies);
-    glGenRenderbuffers(2, r->colours);
-    bool made = r->copies[0] && r->copies[1] && r->colours[0] && r->colours[1];
-    for (int b = 0; made && b < 2; ++b) {
+    glGenFramebuffers(readbackCopies, r->copies);
+    glGenRenderbuffers(readbackCopies, r->colours);
+    bool made = true;
+    for (int b = 0; b < readbackCopies; ++b) made = made && r->copies[b] && r->colours[b];
+    for (int b = 0; made && b < readbackCopies; ++b) {
         glBindRenderbuffer(GL_RENDERBUFFER, r->colours[b]);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, r->width, r->height);
         glBindFramebuffer(GL_FRAMEBUFFER, r->copies[b]);
@@ -59,21 +60,22 @@ void readFrame(Readback *r, long frame) {
         r->ready = frame;
         return;
     }
-    // The copy is free: its frame was read before this one was drawn (at most one in flight).
+    // The copy is free: its frame was read before this one was drawn.
     const int b = r->nextCopy;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r->copies[b]);
     glBlitFramebuffer(0, 0, r->width, r->height, 0, 0, r->width, r->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     bindFrame();
     r->inCopy[b] = frame;
-    r->nextCopy = 1 - b;
+    r->nextCopy = (b + 1) % readbackCopies;
 }
 
 long nextReadyFrame(const Readback *r, bool finishing) {
     if (!r->pipelined) return r->ready;
     const int oldest = oldestCopy(r);
     if (oldest < 0) return -1;
-    const bool inFlight = r->inCopy[1 - oldest] >= 0;
-    return inFlight || finishing ? r->inCopy[oldest] : -1;
+    bool allTaken = true;
+    for (long frame : r->inCopy) allTaken = allTaken && frame >= 0;
+    return allTaken || finishing ? r->inCopy[oldest] : -1;
 }
 
 void readReadyFrame(Readback *r, unsigned char *into) {
@@ -91,8 +93,8 @@ void readReadyFrame(Readback *r, unsigned char *into) {
 }
 
 void closeReadback(Readback *r) {
-    if (r->copies[0] || r->copies[1]) glDeleteFramebuffers(2, r->copies);
-    if (r->colours[0] || r->colours[1]) glDeleteRenderbuffers(2, r->colours);
+    if (r->copies[0]) glDeleteFramebuffers(readbackCopies, r->copies);
+    if (r->colours[0]) glDeleteRenderbuffers(readbackCopies, r->colours);
     *r = Readback{};
 }
 

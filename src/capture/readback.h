@@ -3,9 +3,9 @@
 // on the drawing thread. Turning them into RGB top row first is left to the writer threads
 // (rgbTopFirst), or to ffmpeg.
 //
-// Pipelined, each written frame is first copied on GL's side into one of two renderbuffers of
-// its own (a blit, which GL queues with the drawing), and read from there only after the next
-// written frame has been drawn and copied: the read then finds its copy long done, and GL
+// Pipelined, each written frame is first copied on GL's side into one of a few renderbuffers
+// of its own (a blit, which GL queues with the drawing), and read from there only after the
+// next written frames have been drawn and copied: the read then finds its copy long done, and GL
 // renders the next frame while this thread goes on with the show. Plain, each frame is read as
 // soon as it is drawn, which makes this thread wait for GL to finish it. Both give the same
 // bytes.
@@ -22,11 +22,16 @@
 // Bytes a pixel in what the read-back hands out.
 constexpr int readbackPixelBytes = 4;
 
+// Copies in turn: a frame is read once the next ones have been drawn and copied, so that the
+// rasteriser has long finished it (llvmpipe makes a read wait for every frame in flight when
+// the one read is not done yet).
+constexpr int readbackCopies = 3;
+
 struct Readback {
     int width = 0, height = 0;
     bool pipelined = false;
-    GLuint copies[2] = {0, 0}, colours[2] = {0, 0};  // the copy framebuffers and their colour
-    long inCopy[2] = {-1, -1};  // the frame each copy holds; −1: none
+    GLuint copies[readbackCopies] = {}, colours[readbackCopies] = {};  // framebuffers and their colour
+    long inCopy[readbackCopies] = {-1, -1, -1};  // the frame each copy holds; −1: none
     int nextCopy = 0;
     long ready = -1;  // plain: the frame drawn and not yet read
 };
@@ -43,7 +48,7 @@ void openReadback(Readback *r, int width, int height, bool pipelined);
 void readFrame(Readback *r, long frame);
 
 // The oldest frame that may be read now, −1 when none. While frames are still being drawn
-// (finishing false) a pipelined read-back keeps its last copy until the next frame's.
+// (finishing false) a pipelined read-back reads a copy only when all are taken.
 long nextReadyFrame(const Readback *r, bool finishing);
 
 // Reads that frame's pixels into `into` (readbackBytes of it) and forgets it.

@@ -211,9 +211,13 @@ TEST_F(CaptureLoopTest, PipelinedReadBackReadsEachFrameFromItsCopyAfterTheNextIs
     ASSERT_EQ(reads.size(), 5u);
     for (size_t k = 0; k < 5; ++k) {
         EXPECT_EQ(readFrom[k], copiedInto[k]) << "frame " << k << " read from another copy";
+        for (size_t j = k + 1; j < 5; ++j)
+            if (copiedInto[j] == copiedInto[k]) {
+                EXPECT_GT(copies[j], reads[k]) << "frame " << j << " overwrote frame " << k;
+            }
         if (k + 1 < 5) {
             EXPECT_NE(copiedInto[k], copiedInto[k + 1]) << "frame " << k + 1 << " overwrote frame " << k << " in flight";
-            // Frame k is read only once frame k + 1 has been drawn and copied.
+            // Frame k is read only once the next frames have been drawn and copied.
             EXPECT_GT(reads[k], copies[k + 1]) << "frame " << k;
             EXPECT_GT(recgl::count("glClear", copies[k]) - recgl::count("glClear", copies[k + 1]), 0u)
                 << "frame " << k + 1 << " was not drawn in between";
@@ -235,8 +239,8 @@ TEST_F(CaptureLoopTest, ARefusedFrameOrAStopEndsTheRun) {
 }
 
 TEST_F(CaptureLoopTest, AStopStillHandsOverTheFramesAlreadyDrawn) {
-    // The sink asks to stop at frame 2, as a signal would between two frames: frame 3, drawn
-    // and in flight in a pixel buffer, is still handed over, and nothing after it is drawn.
+    // The sink asks to stop at frame 2, as a signal would between two frames: the frames drawn
+    // and still in their copies on GL's side are handed over, and nothing after them is drawn.
     struct Stopping {
         std::vector<long> frames;
         std::atomic<bool> stop{false};
@@ -247,9 +251,11 @@ TEST_F(CaptureLoopTest, AStopStillHandsOverTheFramesAlreadyDrawn) {
             return true;
         }
     } stopping;
-    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 200000, {}), FrameSink{&stopping, scratch, Stopping::take}, &stopping.stop));
-    EXPECT_EQ(stopping.frames, (std::vector<long>{0, 1, 2, 3}));
-    EXPECT_EQ(recgl::count("glReadPixels"), 4u);
+    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 400000, {}), FrameSink{&stopping, scratch, Stopping::take}, &stopping.stop));
+    std::vector<long> drawn;
+    for (long k = 0; k <= 2 + readbackCopies - 1; ++k) drawn.push_back(k);  // frame 2 is read after the next copies
+    EXPECT_EQ(stopping.frames, drawn);
+    EXPECT_EQ(recgl::count("glReadPixels"), drawn.size());
 }
 
 }  // namespace

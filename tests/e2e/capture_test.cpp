@@ -5,7 +5,8 @@
 // frames and its sound. Captures at other sizes: 1440×1080 is the golden frames drawn larger,
 // 1920×1080 has its bars where they belong, the pipelined path writes the same bytes as the
 // plain one; sizes the program or the GL refuse write nothing; a full disk, Ctrl-C and SIGTERM
-// keep whole frames and leave no process behind.
+// keep whole frames and leave no process behind. A window drawn larger (--scale) still takes
+// the exact 640×480 screenshot.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
@@ -509,5 +510,34 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"FullDiskVideo", "/show.mp4", 0, 400000, {"--size", "1440x1080", "--from", "36", "--to", "38"}, 1,
                   "File too large"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// --- The window drawn larger ---------------------------------------------------------------
+
+TEST(ScaledWindow, TheScreenshotStaysTheExact640x480FrameAtAnyScale) {
+    const Picture title = readPicture(std::string(CORVALIS_SOURCE_DIR) + "/data/gfx/veldoran_dpdp7.pbm");
+    ASSERT_EQ(title.width, 640);
+    // --scale 2 draws a 1280×960 frame; --scale window, once the window is made 1280×960, too.
+    for (const char *scale : {"2", "window"}) {
+        SCOPED_TRACE(std::string("--scale ") + scale);
+        DemoRun run = startDemoWith(program, {"--scale", scale, "--no-vsync"}, CORVALIS_RUN_DIR);
+        ASSERT_GT(run.pid, 0);
+        ASSERT_TRUE(waitForWindow(run, 60)) << fileText(run.errPath);
+        if (std::string(scale) == "window") commandOutput("xdotool windowsize " + run.window + " 1280 960");
+        // The title, at full brightness for the song's first four seconds.
+        Picture shot = screenshot(run, 20);
+        ASSERT_EQ(shot.width, 640) << fileText(run.errPath);
+        ASSERT_EQ(shot.height, 480);
+        double diff = 0;
+        for (size_t i = 0; i < shot.rgb.size(); ++i) diff += std::abs(int(shot.rgb[i]) - int(title.rgb[i]));
+        EXPECT_LT(diff / double(shot.rgb.size()), 2.0) << "mean difference per channel from the title picture";
+        pressKey(run, "Escape");
+        EXPECT_EQ(waitForExit(run, 30), 0) << fileText(run.errPath);
+        cleanUp(run);
+    }
+}
 
 }  // namespace
