@@ -88,6 +88,7 @@ GLuint readable() { return samples > 1 ? resolved.fbo : drawn.fbo; }
 // scaled into the new one, so that a held frame (pause) still shows until the next drawing.
 void followWindowSize() {
     Letterbox box = letterboxFor(windowWidth, windowHeight);
+    if (box.width == drawn.width && box.height == drawn.height) return;
     const int side = largestFrameSide();
     int width = std::min(box.width, side), height = std::min(box.height, side);
     if (width == drawn.width && height == drawn.height) return;
