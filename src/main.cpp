@@ -2,9 +2,9 @@
 // library) or a capture of it.
 #include <cstdio>
 
+#include "capture/capture.h"
 #include "platform/datadir.h"
 #include "platform/frame.h"
-#include "shell/capture_run.h"
 #include "shell/democlock.h"
 #include "shell/musiclink.h"
 #include "shell/musicseek.h"
@@ -37,6 +37,10 @@ int main(int argc, char **argv) {
     // Only here: a capture's picture and sound are sample-exact already.
     setClockShiftMs(options.audioOffsetMs);
     setStartMoment(int32_t(options.startUs / 10000));
+    if (options.scale == 0)
+        setFrameFollowsWindow(true);
+    else
+        setFrameSize(frameWidth * options.scale, frameHeight * options.scale);
     // GLUT sees no option of ours.
     int glutArgc = 1;
     char *glutArgv[] = {argv[0], nullptr};

@@ -16,8 +16,11 @@
 namespace {
 pid_t server = 0;
 
-// In the child: the server's command line, its output to /dev/null, gone with its parent.
+// In the child: the server's command line, its output to /dev/null, gone with its parent, in
+// a process group of its own: a Ctrl-C at the terminal must not take the display away from
+// the capture (Xlib would end the program) while it finishes its files.
 [[noreturn]] void runServer(int writeFd, pid_t parent) {
+    setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(1);
     int null = open("/dev/null", O_RDWR);

@@ -13,6 +13,7 @@
 #include "shell/overlay.h"
 #include "shell/seek.h"
 #include "shell/steps.h"
+#include "shell/screenshot.h"
 
 namespace {
 constexpr long long showStepUs = 10000;   // one centisecond: one step of the show
@@ -83,7 +84,7 @@ void key(unsigned char code, int, int) {
             // that is bound, where GL_BACK would be a GL error.
             glDrawBuffer(frameDrawBuffer(GL_BACK));
             glutPostRedisplay();
-            savePBM();
+            saveScreenshot();
             break;
         case keyEscape:
             leaveShow();

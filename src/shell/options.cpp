@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "shell/picture_options.h"
+
 namespace {
 // Seconds as a decimal with up to six places, read exactly into microseconds; false on
 // anything else (signs, exponents, more places, more than a day).
@@ -89,6 +91,10 @@ enum OptionCode : int {
     optFrom,
     optTo,
     optFrames,
+    optSize,
+    optMsaa,
+    optQuality,
+    optScale,
 };
 
 // '+': stop at the first argument that is not an option (the program takes none, so it is
@@ -109,6 +115,10 @@ constexpr option longOptions[] = {
     {"from", required_argument, nullptr, optFrom},
     {"to", required_argument, nullptr, optTo},
     {"frames", required_argument, nullptr, optFrames},  // not in --help: for tests
+    {"size", required_argument, nullptr, optSize},
+    {"msaa", required_argument, nullptr, optMsaa},
+    {"quality", required_argument, nullptr, optQuality},
+    {"scale", required_argument, nullptr, optScale},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -149,6 +159,7 @@ bool validCaptureRate(int fps) { return fps >= 1 && fps <= 100 && 48000 % fps ==
 Options parseOptions(int argc, char **argv) {
     Options o;
     bool captureOnly = false;  // an option that only means something with --capture was given
+    bool scaleGiven = false;   // --scale, which only means something in the window
     // getopt_long keeps its place in globals: 0 makes it start afresh, a half-read "-ff"
     // of an earlier call forgotten. It prints nothing with opterr off.
     optind = 0;
@@ -216,13 +227,23 @@ Options parseOptions(int argc, char **argv) {
                     return failure("invalid frame list for '--frames': give frame numbers, e.g. 100,2500");
                 captureOnly = true;
                 break;
+            case optSize:
+            case optMsaa:
+            case optQuality:
+            case optScale: {
+                std::string error;
+                if (!parsePictureOption(longName(code), value, &o, &error)) return failure(error);
+                (code == optScale ? scaleGiven : captureOnly) = true;
+                break;
+            }
             default:
                 break;
         }
     }
     if (optind < argc) return failure("unexpected argument '" + std::string(argv[optind]) + "'");
     if (captureOnly && o.action != Action::capture)
-        return failure("options '--fps', '--from', '--to' and '--frames' go with '--capture'");
+        return failure("options '--fps', '--from', '--to', '--frames', '--size', '--msaa' and '--quality' go with '--capture'");
+    if (scaleGiven && o.action == Action::capture) return failure("'--scale' is for the window; a capture takes '--size'");
     long endUs = o.toUs >= 0 ? o.toUs : showEndCentiseconds * 10000;
     if (o.action == Action::capture && o.fromUs >= endUs)
         return failure("nothing to capture: '--from' must come before '--to'");
@@ -252,6 +273,18 @@ std::string helpText() {
            "      --from S            start the capture S seconds into the show (default 0)\n"
            "      --to S              end the capture S seconds into the show (default 315.61,\n"
            "                          when the closing text has scrolled by once)\n"
+           "      --size WxH          draw a capture at W x H pixels (even; default 640x480):\n"
+           "                          the show drawn natively at that size, its 4:3 picture\n"
+           "                          centred between black bars when WxH is not 4:3, e.g.\n"
+           "                          1440x1080, 1920x1080\n"
+           "      --msaa N            samples a pixel of a capture (1, 2, 4, 8, 16 as the GL\n"
+           "                          allows; default 1: on a software GL it doubles the time)\n"
+           "      --quality Q         a video capture's encoding: fast (the default), small\n"
+           "                          (smaller files, slower) or archive (the most faithful,\n"
+           "                          slowest)\n"
+           "      --scale N           draw the window's frame at N times 640x480 (1 to 8), or at\n"
+           "                          the window's own size with 'window', for a crisp large\n"
+           "                          window\n"
            "      --help              display this help and exit\n"
            "      --version           output version information and exit\n"
            "\n"

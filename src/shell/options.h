@@ -21,6 +21,11 @@ struct Options {
     long fromUs = 0;              // --from S, in microseconds of show time
     long toUs = -1;               // --to S, in microseconds; −1: the end of the show
     std::vector<long> onlyFrames; // --frames LIST (for tests): write only these frame numbers
+    int width = 640, height = 480; // --size WxH of a capture (picture_options.h)
+    int msaa = 1;                  // --msaa N; multisampling is off by default, as it doubles
+                                   // the time of a capture on a software GL
+    int quality = 0;               // --quality: an index into qualityNames (fast)
+    int scale = 1;                 // --scale N of the window's drawing; 0: follows the window
     std::string error;            // for Action::fail: what was wrong, one line without newline
 };
 

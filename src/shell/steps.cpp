@@ -5,6 +5,7 @@
 #include "platform/render.h"
 #include "shell/democlock.h"
 #include "shell/snapshot.h"
+#include "shell/screenshot.h"
 #include "shell/timeline.h"
 
 namespace {
@@ -18,6 +19,7 @@ int32_t runShowSteps(int32_t now, bool drawLast) {
     if (!anyStep && now >= 0) keepSnapshotAfter(-1);
     for (int32_t c = first; c <= now; ++c) {
         bool drawn = drawLast && c == now;
+        if (drawn) noteStepToDraw();
         holdClock(c);
         if (!drawn) skipPixels(true);
         showStep();

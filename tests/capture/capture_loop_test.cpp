@@ -1,8 +1,11 @@
 // The capture's frame loop on the recording GL: which frames run and which are written, the
-// clock each frame sees, rasterisation discarded for frames only run, rows turned top first,
-// and the stop. Also the span arithmetic and the progress line.
+// clock each frame sees, rasterisation discarded for frames only run, rows turned top first on
+// both read-back paths, the pipelined read-back's copies and order, and the stop. Also the span
+// arithmetic and the progress line.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <atomic>
 #include <vector>
@@ -15,11 +18,18 @@
 #include "platform/random.h"
 #include "platform/time.h"
 #include "recording_gl.h"
-#include "shell/capture.h"
-#include "shell/progress.h"
+#include "capture/frames.h"
+#include "capture/progress.h"
+#include "capture/readback.h"
 #include "shell/timeline.h"
 
 namespace {
+
+// The buffer a test's sink hands out for each frame: one is enough, frames are taken at once.
+unsigned char *scratch(void *) {
+    static std::vector<unsigned char> frame(640 * 480 * readbackPixelBytes);
+    return frame.data();
+}
 
 TEST(CaptureSpan, FramesWhoseTimeFallsInTheInterval) {
     CaptureSpan s = captureSpan(50, 0, 2000000, {});
@@ -65,11 +75,12 @@ struct CaptureLoopTest : ::testing::Test {
     std::vector<std::vector<unsigned char>> pictures;
     long refuseAt = -1;
 
-    static bool take(void *user, long frame, const unsigned char *rgb) {
+    static bool take(void *user, long frame, unsigned char *rgba) {
         auto *self = static_cast<CaptureLoopTest *>(user);
         if (frame == self->refuseAt) return false;
         self->written.push_back(frame);
-        self->pictures.emplace_back(rgb, rgb + 640 * 480 * 3);
+        self->pictures.emplace_back(640 * 480 * 3);
+        rgbTopFirst(rgba, 640, 480, self->pictures.back().data());
         return true;
     }
     void SetUp() override {
@@ -93,6 +104,7 @@ struct CaptureLoopTest : ::testing::Test {
     }
     void TearDown() override {
         testing::internal::GetCapturedStderr();
+        unsetenv("CORVALIS_CAPTURE_PIPELINE");
         setPresentToWindow(true);
         playingSong = 0;
         useVirtualClock(false);
@@ -101,7 +113,7 @@ struct CaptureLoopTest : ::testing::Test {
 
 TEST_F(CaptureLoopTest, RunsEveryFrameFromTheStartAndWritesOnlyTheSpan) {
     CaptureSpan span = captureSpan(50, 1000000, 1100000, {});  // frames 50 … 54
-    ASSERT_TRUE(runCaptureFrames(span, FrameSink{this, take}, nullptr));
+    ASSERT_TRUE(runCaptureFrames(span, FrameSink{this, scratch, take}, nullptr));
     EXPECT_EQ(written, (std::vector<long>{50, 51, 52, 53, 54}));
     EXPECT_EQ(playingSong.load(), 1) << "the song counts as playing from frame 0";
     EXPECT_EQ(recgl::count("glClear"), 109u) << "frames 0 … 54 run every step 0 … 108";
@@ -130,43 +142,120 @@ TEST_F(CaptureLoopTest, RunsEveryFrameFromTheStartAndWritesOnlyTheSpan) {
 }
 
 TEST_F(CaptureLoopTest, EachFrameSeesTheClockAdvanceByOneHundredOverNCentiseconds) {
+    // Read plainly, each frame is handed over before the next is drawn, so the sink sees the
+    // clock of its own frame.
+    setenv("CORVALIS_CAPTURE_PIPELINE", "0", 1);
     for (int fps : {50, 100, 30}) {
         resetShow();
         CaptureSpan span = captureSpan(fps, 0, 200000, {});
         std::vector<int> seen;
         struct Seen {
-            static bool take(void *user, long, const unsigned char *) {
+            static bool take(void *user, long, unsigned char *) {
                 static_cast<std::vector<int> *>(user)->push_back(timelineState().tmp);
                 return true;
             }
         };
-        ASSERT_TRUE(runCaptureFrames(span, FrameSink{&seen, Seen::take}, nullptr));
+        ASSERT_TRUE(runCaptureFrames(span, FrameSink{&seen, scratch, Seen::take}, nullptr));
         std::vector<int> expected;
         for (long k = 0; k < span.end; ++k) expected.push_back(int(k * 100 / fps));
         EXPECT_EQ(seen, expected) << fps << " fps";
     }
 }
 
-TEST_F(CaptureLoopTest, WrittenFramesAreTurnedTopRowFirst) {
+TEST_F(CaptureLoopTest, WrittenFramesAreTurnedTopRowFirstOnBothReadBackPaths) {
     std::vector<unsigned char> bottomFirst(640 * 480 * 3);
     for (int row = 0; row < 480; ++row)
-        for (int i = 0; i < 640 * 3; ++i) bottomFirst[size_t(row) * 1920 + i] = static_cast<unsigned char>(row);
-    recgl::setFramebuffer(bottomFirst);
-    ASSERT_TRUE(runCaptureFrames(captureSpan(50, 0, 20000, {}), FrameSink{this, take}, nullptr));
-    ASSERT_EQ(pictures.size(), 1u);
-    EXPECT_EQ(pictures[0][0], static_cast<unsigned char>(479)) << "top row";
-    EXPECT_EQ(pictures[0][size_t(479) * 1920], 0) << "bottom row";
+        for (int i = 0; i < 640 * 3; ++i) bottomFirst[size_t(row) * 1920 + i] = static_cast<unsigned char>(row + i);
+    for (const char *pipelined : {"1", "0"}) {
+        resetShow();
+        pictures.clear();
+        setenv("CORVALIS_CAPTURE_PIPELINE", pipelined, 1);
+        recgl::setFramebuffer(bottomFirst);
+        ASSERT_TRUE(runCaptureFrames(captureSpan(50, 0, 40000, {}), FrameSink{this, scratch, take}, nullptr));
+        ASSERT_EQ(pictures.size(), 2u) << pipelined;
+        for (int row = 0; row < 480; ++row)
+            for (int i : {0, 1, 1919})
+                ASSERT_EQ(pictures[1][size_t(row) * 1920 + i], static_cast<unsigned char>(479 - row + i))
+                    << "pipelined " << pipelined << ", row " << row << " byte " << i;
+    }
+}
+
+TEST_F(CaptureLoopTest, PipelinedReadBackReadsEachFrameFromItsCopyAfterTheNextIsDrawn) {
+    const GLuint frame = recgl::state().drawFramebuffer;
+    CaptureSpan span = captureSpan(50, 0, 100000, {});  // frames 0 … 4
+    ASSERT_TRUE(runCaptureFrames(span, FrameSink{this, scratch, take}, nullptr));
+    EXPECT_EQ(written, (std::vector<long>{0, 1, 2, 3, 4}));
+    // Follow the bindings through the log: each frame is copied on GL's side (a blit into a
+    // framebuffer other than the frame's), then read from that copy.
+    double draw = frame, read = frame;
+    std::vector<double> copiedInto, readFrom;
+    std::vector<size_t> copies, reads;
+    const auto &calls = recgl::calls();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const recgl::Call &c = calls[i];
+        if (c.name == "glBindFramebuffer") {
+            if (c.args[0] != GL_READ_FRAMEBUFFER) draw = c.args[1];
+            if (c.args[0] != GL_DRAW_FRAMEBUFFER) read = c.args[1];
+        }
+        if (c.name == "glBlitFramebuffer" && draw != frame) {
+            EXPECT_EQ(read, frame) << "copied from elsewhere than the frame";
+            copiedInto.push_back(draw);
+            copies.push_back(i);
+        }
+        if (c.name == "glReadPixels") {
+            readFrom.push_back(read);
+            reads.push_back(i);
+        }
+    }
+    ASSERT_EQ(copies.size(), 5u);
+    ASSERT_EQ(reads.size(), 5u);
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(readFrom[k], copiedInto[k]) << "frame " << k << " read from another copy";
+        for (size_t j = k + 1; j < 5; ++j)
+            if (copiedInto[j] == copiedInto[k]) {
+                EXPECT_GT(copies[j], reads[k]) << "frame " << j << " overwrote frame " << k;
+            }
+        if (k + 1 < 5) {
+            EXPECT_NE(copiedInto[k], copiedInto[k + 1]) << "frame " << k + 1 << " overwrote frame " << k << " in flight";
+            // Frame k is read only once the next frames have been drawn and copied.
+            EXPECT_GT(reads[k], copies[k + 1]) << "frame " << k;
+            EXPECT_GT(recgl::count("glClear", copies[k]) - recgl::count("glClear", copies[k + 1]), 0u)
+                << "frame " << k + 1 << " was not drawn in between";
+        }
+    }
+    EXPECT_EQ(recgl::state().drawFramebuffer, frame) << "the show draws into its frame again";
+    EXPECT_EQ(recgl::state().readFramebuffer, frame);
 }
 
 TEST_F(CaptureLoopTest, ARefusedFrameOrAStopEndsTheRun) {
     refuseAt = 3;
-    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 200000, {}), FrameSink{this, take}, nullptr));
+    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 200000, {}), FrameSink{this, scratch, take}, nullptr));
     EXPECT_EQ(written, (std::vector<long>{0, 1, 2}));
     resetShow();
     written.clear();
     std::atomic<bool> stop{true};
-    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 200000, {}), FrameSink{this, take}, &stop));
+    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 200000, {}), FrameSink{this, scratch, take}, &stop));
     EXPECT_TRUE(written.empty());
+}
+
+TEST_F(CaptureLoopTest, AStopStillHandsOverTheFramesAlreadyDrawn) {
+    // The sink asks to stop at frame 2, as a signal would between two frames: the frames drawn
+    // and still in their copies on GL's side are handed over, and nothing after them is drawn.
+    struct Stopping {
+        std::vector<long> frames;
+        std::atomic<bool> stop{false};
+        static bool take(void *user, long frame, unsigned char *) {
+            auto *self = static_cast<Stopping *>(user);
+            self->frames.push_back(frame);
+            if (frame == 2) self->stop = true;
+            return true;
+        }
+    } stopping;
+    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 400000, {}), FrameSink{&stopping, scratch, Stopping::take}, &stopping.stop));
+    std::vector<long> drawn;
+    for (long k = 0; k <= 2 + readbackCopies - 1; ++k) drawn.push_back(k);  // frame 2 is read after the next copies
+    EXPECT_EQ(stopping.frames, drawn);
+    EXPECT_EQ(recgl::count("glReadPixels"), drawn.size());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/options.h"
+#include "shell/picture_options.h"
 
 namespace {
 
@@ -105,6 +106,26 @@ TEST(Options, CaptureTakesItsValuesInEitherForm) {
     EXPECT_FALSE(parse({"--no-vsync"}).vsync);
 }
 
+TEST(Options, PictureOptionsTakeTheirValues) {
+    Options o = parse({"--capture", "hd.mp4", "--size", "1440x1080", "--msaa=4", "--quality", "archive"});
+    EXPECT_EQ(o.action, Action::capture);
+    EXPECT_EQ(o.width, 1440);
+    EXPECT_EQ(o.height, 1080);
+    EXPECT_EQ(o.msaa, 4);
+    EXPECT_EQ(std::string(qualityNames[o.quality]), "archive");
+
+    Options d = parse({"--capture", "f"});
+    EXPECT_EQ(d.width, 640);
+    EXPECT_EQ(d.height, 480);
+    EXPECT_EQ(d.msaa, 1) << "no multisampling";
+    EXPECT_EQ(std::string(qualityNames[d.quality]), "fast");
+    EXPECT_EQ(d.scale, 1);
+
+    EXPECT_EQ(parse({"--scale", "2"}).scale, 2);
+    EXPECT_EQ(parse({"--scale=window"}).scale, 0) << "follows the window";
+    EXPECT_EQ(parse({"--scale", "2"}).action, Action::play);
+}
+
 struct BadCase {
     std::vector<std::string> args;
     std::string error;  // a part of the message
@@ -166,7 +187,27 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--start", "-1"}, "invalid start '-1': give seconds from 0 to 3600, e.g. 128"},
                       BadCase{{"--start=3600.01"}, "invalid start '3600.01'"},
                       BadCase{{"--start", "two"}, "invalid start 'two'"},
-                      BadCase{{"--start"}, "option '--start' requires an argument"}));
+                      BadCase{{"--start"}, "option '--start' requires an argument"},
+                      BadCase{{"--capture", "o", "--size", "big"}, "invalid size 'big' for '--size'"},
+                      BadCase{{"--capture", "o", "--size", "1440"}, "give WIDTHxHEIGHT"},
+                      BadCase{{"--capture", "o", "--size", "1440x"}, "give WIDTHxHEIGHT"},
+                      BadCase{{"--capture", "o", "--size", "-1440x1080"}, "give WIDTHxHEIGHT"},
+                      BadCase{{"--capture", "o", "--size", "1440.5x1080"}, "give WIDTHxHEIGHT"},
+                      BadCase{{"--capture", "o", "--size", "0x1080"}, "must be even and not zero"},
+                      BadCase{{"--capture", "o", "--size", "1441x1080"}, "must be even and not zero"},
+                      BadCase{{"--capture", "o", "--size", "1440x1081"}, "must be even and not zero"},
+                      BadCase{{"--capture", "o", "--size", "99998x1080"}, "at most 65536 a side"},
+                      BadCase{{"--capture", "o", "--size", "123456x1080"}, "give WIDTHxHEIGHT"},
+                      BadCase{{"--capture", "o", "--size"}, "requires an argument"},
+                      BadCase{{"--capture", "o", "--msaa", "3"}, "invalid sample count '3'"},
+                      BadCase{{"--capture", "o", "--msaa", "0"}, "invalid sample count '0'"},
+                      BadCase{{"--capture", "o", "--quality", "best"}, "invalid quality 'best'"},
+                      BadCase{{"--size", "1440x1080"}, "go with '--capture'"},
+                      BadCase{{"--msaa", "4"}, "go with '--capture'"},
+                      BadCase{{"--scale", "0"}, "invalid scale '0'"},
+                      BadCase{{"--scale", "9"}, "invalid scale '9'"},
+                      BadCase{{"--scale", "fit"}, "invalid scale 'fit'"},
+                      BadCase{{"--capture", "o", "--scale", "2"}, "a capture takes '--size'"}));
 
 TEST(Options, StartIsAMomentOfTheShowUpToAnHour) {
     const std::pair<std::vector<std::string>, long> cases[] = {

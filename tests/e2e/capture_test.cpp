@@ -2,16 +2,31 @@
 // captures of the same two seconds give the same bytes, one of them with no display at all;
 // the song is exactly as long as the frames and sample-exact to them; frames before --from
 // are run, not written, and leave the show exactly where drawing them would; a video has its
-// frames and its sound.
+// frames and its sound. Captures at other sizes: 1440×1080 is the golden frames drawn larger,
+// 1920×1080 has its bars where they belong, the pipelined path writes the same bytes as the
+// plain one; sizes the program or the GL refuse write nothing; a full disk, Ctrl-C and SIGTERM
+// keep whole frames and leave no process behind. A window drawn larger (--scale) still takes
+// the exact 640×480 screenshot.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "program_run.h"
-#include "shell/capture_png.h"
+#include "capture/png.h"
+#include "capture/video.h"
 
 namespace fs = std::filesystem;
 
@@ -162,11 +177,367 @@ TEST_F(CaptureTest, AVideoHasItsFramesAndItsSound) {
 }
 
 TEST_F(CaptureTest, WithoutFfmpegAVideoIsRefusedBeforeAnyWork) {
-    ProgramResult r = runProgram(program, {"--capture", work + "/x.mkv", "--to", "1"}, CORVALIS_RUN_DIR,
-                                 {"PATH=" + work});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("ffmpeg is not on PATH"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(work + "/x.mkv"));
+    fs::create_directory(work + "/tmp");
+    for (const char *name : {"x.mkv", "x.mp4"}) {
+        ProgramResult r = runProgram(program, {"--capture", work + "/" + name, "--to", "1"}, CORVALIS_RUN_DIR,
+                                     {"PATH=" + work, "TMPDIR=" + work + "/tmp"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "corvalis: capture failed: ffmpeg is not on PATH (Debian package ffmpeg); capture to a "
+                         "folder of PNG frames instead\n");
+        EXPECT_FALSE(fs::exists(work + "/" + name));
+    }
+    EXPECT_TRUE(fs::is_empty(work + "/tmp")) << "a song left behind";
+}
+
+// --- Sizes ---------------------------------------------------------------------------------
+
+Picture loadPng(const std::string &path) {
+    Picture p;
+    if (!readPng(path, &p.rgb, &p.width, &p.height)) return Picture{};
+    return p;
+}
+
+// A box-filtered reduction to width × height (each output pixel the mean of the source area it
+// covers, fractional edges weighted).
+Picture downscale(const Picture &from, int width, int height) {
+    Picture to;
+    to.width = width;
+    to.height = height;
+    to.rgb.resize(size_t(width) * height * 3);
+    const double sx = double(from.width) / width, sy = double(from.height) / height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double sum[3] = {0, 0, 0}, weight = 0;
+            for (int v = int(y * sy); v < (y + 1) * sy && v < from.height; ++v)
+                for (int u = int(x * sx); u < (x + 1) * sx && u < from.width; ++u) {
+                    double w = (std::min((x + 1) * sx, u + 1.0) - std::max(x * sx, double(u))) *
+                               (std::min((y + 1) * sy, v + 1.0) - std::max(y * sy, double(v)));
+                    for (int c = 0; c < 3; ++c) sum[c] += w * from.at(u, v)[c];
+                    weight += w;
+                }
+            for (int c = 0; c < 3; ++c) to.rgb[(size_t(y) * width + x) * 3 + c] = (unsigned char)(sum[c] / weight + 0.5);
+        }
+    return to;
+}
+
+// Mean difference per channel of b shifted by (dx, dy) against a, over the pixels both cover.
+double meanDifference(const Picture &a, const Picture &b, int dx = 0, int dy = 0) {
+    double sum = 0;
+    long n = 0;
+    for (int y = std::max(0, dy); y < a.height && y - dy < b.height; ++y)
+        for (int x = std::max(0, dx); x < a.width && x - dx < b.width; ++x) {
+            for (int c = 0; c < 3; ++c) sum += std::abs(int(a.at(x, y)[c]) - int(b.at(x - dx, y - dy)[c]));
+            n += 3;
+        }
+    return n ? sum / double(n) : 1e9;
+}
+
+TEST_F(CaptureTest, A1440x1080CaptureIsTheGoldenFramesDrawnLarger) {
+    // Golden moments (centiseconds; frame numbers at 100 fps) with fine detail: the title, the
+    // stars with the wheel, the fireworks, the sine scroller.
+    const std::vector<std::pair<long, std::string>> moments = {
+        {200, "title"}, {2100, "stars-and-wheel"}, {3600, "fireworks"}, {6000, "sine-scroller"}};
+    std::string list;
+    for (const auto &m : moments) list += (list.empty() ? "" : ",") + std::to_string(m.first);
+    ProgramResult r = capture(work + "/hd", {"--size", "1440x1080", "--fps", "100", "--frames", list}, {});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto &m : moments) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame-%06ld", m.first);
+        Picture hd = loadPng(work + "/hd" + name + ".png");
+        ASSERT_EQ(hd.width, 1440);
+        ASSERT_EQ(hd.height, 1080);
+        Picture golden = loadPng(std::string(CORVALIS_SOURCE_DIR) + "/tests/golden" + name + "-" + m.second + ".png");
+        ASSERT_EQ(golden.width, 640) << m.second;
+        Picture small = downscale(hd, 640, 480);
+        // Drawn natively, edges and sparks fall on other pixels than in the small frame, so the
+        // bound is loose; a picture shifted by a few pixels, or drawn at the wrong scale (the
+        // small frame's corner enlarged), is far outside it.
+        const double bound = 2.5;
+        double same = meanDifference(golden, small);
+        EXPECT_LT(same, bound) << m.second;
+        Picture corner;
+        corner.width = 640;
+        corner.height = 480;
+        corner.rgb.resize(size_t(640) * 480 * 3);
+        for (int y = 0; y < 480; ++y)  // the top left 640×480 of the large frame: no scaling at all
+            std::memcpy(&corner.rgb[size_t(y) * 1920], hd.at(0, y), 1920);
+        for (const auto &shift : std::vector<std::pair<int, int>>{{4, 0}, {0, 4}})
+            EXPECT_GT(meanDifference(golden, small, shift.first, shift.second), bound)
+                << m.second << ": the bound would let a shifted picture pass";
+        EXPECT_GT(meanDifference(golden, corner), bound) << m.second << ": the bound would let an unscaled crop pass";
+        std::printf("%-16s mean difference %.2f of the downscaled 1440x1080 frame from its golden frame; shifted "
+                    "4 px %.2f, unscaled %.2f\n",
+                    m.second.c_str(), same, meanDifference(golden, small, 4, 0), meanDifference(golden, corner));
+    }
+}
+
+TEST_F(CaptureTest, A1920x1080CaptureHasThePictureBetweenBlackBars) {
+    // The title fills the whole 4:3 picture: 1440×1080 in the middle, 240 black columns each side.
+    ProgramResult r = capture(work + "/wide", {"--size", "1920x1080", "--fps", "100", "--frames", "200"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture p = loadPng(work + "/wide/frame-000200.png");
+    ASSERT_EQ(p.width, 1920);
+    ASSERT_EQ(p.height, 1080);
+    long litInBars = 0, litColumns = 0;
+    for (int x = 0; x < 1920; ++x) {
+        bool bar = x < 240 || x >= 1680, lit = false;
+        for (int y = 0; y < 1080; ++y) {
+            const unsigned char *px = p.at(x, y);
+            bool on = px[0] > 8 || px[1] > 8 || px[2] > 8;
+            if (bar && on) ++litInBars;
+            lit = lit || on;
+        }
+        if (!bar && lit) ++litColumns;
+    }
+    EXPECT_EQ(litInBars, 0) << "pixels in the bars";
+    EXPECT_EQ(litColumns, 1440) << "the picture reaches both bars";
+}
+
+TEST_F(CaptureTest, ThePipelinedPathWritesTheSameBytesAsThePlainOne) {
+    // A second of fireworks at 640×480, and a moment at 1440×1080 multisampled.
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"--from", "36", "--to", "37"},
+                                                  std::vector<std::string>{"--size", "1440x1080", "--msaa", "4",
+                                                                           "--from", "36", "--to", "36.1"}}) {
+        std::error_code ec;
+        fs::remove_all(work + "/fast", ec);
+        fs::remove_all(work + "/plain", ec);
+        ProgramResult fast = capture(work + "/fast", args);
+        ASSERT_EQ(fast.status, 0) << fast.err;
+        ProgramResult plain = runProgram(program, [&] {
+            std::vector<std::string> all = {"--capture", work + "/plain"};
+            all.insert(all.end(), args.begin(), args.end());
+            return all;
+        }(), CORVALIS_RUN_DIR, {"CORVALIS_CAPTURE_PIPELINE=0"});
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        std::vector<std::string> names = filesIn(work + "/fast");
+        ASSERT_GE(names.size(), 6u);
+        EXPECT_EQ(filesIn(work + "/plain"), names);
+        for (const auto &name : names)
+            EXPECT_TRUE(bytesOf(work + "/fast/" + name) == bytesOf(work + "/plain/" + name)) << name << " differs";
+    }
+}
+
+struct RefusedCase {
+    std::vector<std::string> args;
+    std::string error;
+};
+
+class RefusedSize : public CaptureTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedSize, OneLineStatusTwoAndNothingWritten) {
+    for (const char *out : {"/frames", "/show.mp4"}) {
+        std::vector<std::string> args = GetParam().args;
+        args.insert(args.begin(), {"--capture", work + out, "--to", "1"});
+        ProgramResult r = runProgram(program, args, CORVALIS_RUN_DIR, {"TMPDIR=" + work});
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(GetParam().error), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("corvalis: "), 0u) << r.err;
+        EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 2) << "one line (and the --help hint): " << r.err;
+        EXPECT_TRUE(fs::is_empty(work)) << "something was written for " << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RefusedSize,
+    ::testing::Values(RefusedCase{{"--size", "hd"}, "invalid size 'hd'"},
+                      RefusedCase{{"--size", "0x1080"}, "must be even and not zero"},
+                      RefusedCase{{"--size", "1441x1081"}, "must be even and not zero"},
+                      // Above what Mesa's renderbuffers take (16384): only the GL can say.
+                      RefusedCase{{"--size", "20000x15000"}, "this GL draws at most"},
+                      RefusedCase{{"--msaa", "16"}, "this GL offers at most"}),
+    [](const auto &info) { return "Case" + std::to_string(info.index); });
+
+// --- Faults mid-capture --------------------------------------------------------------------
+
+// The program started in a process group of its own (as a shell starts a foreground job),
+// with no display (so it starts its own Xvfb) and an optional limit on the size of any file
+// it writes, which stands for a full disk: writes past it fail with EFBIG, as they would with
+// ENOSPC. Its standard error goes to errPath.
+pid_t startCapture(const std::vector<std::string> &args, const std::string &errPath, long fileLimit = 0) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    setpgid(0, 0);
+    unsetenv("DISPLAY");
+    if (fileLimit > 0) {
+        struct rlimit limit {rlim_t(fileLimit), rlim_t(fileLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (chdir(CORVALIS_RUN_DIR) != 0) _exit(127);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(err, 2);
+    std::vector<std::string> store = {program};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &a : store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+// The exit status of pid within the timeout; −1 (and killed) when it did not end.
+int exitStatus(pid_t pid, double timeoutSeconds) {
+    int status = 0;
+    for (double until = now() + timeoutSeconds; now() < until;) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// This process's children (orphans of the capture come to it: it is a subreaper), reaped when
+// they have ended; waits a few seconds for them to go.
+std::vector<std::string> childrenLeft() {
+    std::vector<std::string> left;
+    for (double until = now() + 10; now() < until;) {
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        left.clear();
+        for (const auto &e : fs::directory_iterator("/proc")) {
+            std::string stat = fileText(e.path().string() + "/stat");
+            size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            if (std::atol(stat.c_str() + close + 4) == long(getpid()))  // ") S PPID"
+                left.push_back(stat.substr(0, close + 1));
+        }
+        if (left.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return left;
+}
+
+// Every PNG in the folder reads whole, and no temporary file is left.
+void expectWholeFrames(const std::string &folder) {
+    for (const std::string &name : filesIn(folder)) {
+        EXPECT_EQ(name.find(".part"), std::string::npos) << "half-written " << name;
+        if (name.rfind("frame-", 0) != 0) continue;
+        std::vector<unsigned char> rgb;
+        int w, h;
+        EXPECT_TRUE(readPng(folder + "/" + name, &rgb, &w, &h)) << name << " is not a whole PNG";
+    }
+}
+
+// The last line of a program's standard error (the progress bar rewrites one line with \r).
+std::string lastLine(const std::string &text) {
+    std::string t = text;
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    size_t at = t.find_last_of("\n\r");
+    return at == std::string::npos ? t : t.substr(at + 1);
+}
+
+struct FaultCase {
+    const char *name;
+    const char *out;  // inside the work folder
+    int signal;       // sent once frames are being written; 0: none
+    long fileLimit;   // bytes a file may hold; 0: no limit
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+};
+
+class CaptureFault : public CaptureTest, public ::testing::WithParamInterface<FaultCase> {
+  public:
+    static void SetUpTestSuite() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+};
+
+TEST_P(CaptureFault, KeepsWholeFramesSaysSoInOneLineAndLeavesNoProcess) {
+    const FaultCase &c = GetParam();
+    const std::string out = work + c.out, err = work + "-stderr.txt";
+    std::vector<std::string> args = {"--capture", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    pid_t pid = startCapture(args, err, c.fileLimit);
+    ASSERT_GT(pid, 0);
+    if (c.signal) {
+        // Once a few frames are drawn: the progress line counts them.
+        bool drawing = false;
+        for (double until = now() + 60; !drawing && now() < until;) {
+            std::string text = fileText(err);
+            size_t at = text.rfind("/1000 frames");
+            size_t start = at == std::string::npos ? 0 : text.find_last_of(' ', at) + 1;
+            drawing = at != std::string::npos && std::atol(text.c_str() + start) >= 20;
+            if (!drawing) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(drawing) << fileText(err);
+        // Ctrl-C reaches the whole foreground process group; kill reaches the program alone.
+        if (c.signal == SIGINT)
+            kill(-pid, SIGINT);
+        else
+            kill(pid, c.signal);
+    }
+    int status = exitStatus(pid, 120);
+    std::string said = fileText(err);
+    std::remove(err.c_str());
+    EXPECT_EQ(status, c.status) << said;
+    EXPECT_NE(lastLine(said).find(c.message), std::string::npos) << said;
+    EXPECT_EQ(lastLine(said).find("corvalis: "), 0u) << said;
+    // One line of ours: before it only the start-up line and the progress line.
+    std::istringstream lines(said);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);) all.push_back(line);
+    for (size_t i = 0; i + 1 < all.size(); ++i)
+        EXPECT_TRUE(all[i] == "Setting up MiniGL parameters..." || all[i].rfind("\r[", 0) == 0) << said;
+    if (isVideoName(out)) {
+        if (c.signal) {
+            // Finished properly: every frame handed over is in the file, and it plays.
+            std::string frames = commandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                               "stream=nb_read_frames -of csv=p=0 '" + out + "' 2>&1");
+            EXPECT_GT(std::atol(frames.c_str()), 10) << frames;
+            EXPECT_EQ(frames.find_first_not_of("0123456789\n"), std::string::npos) << frames;
+        }
+    } else {
+        expectWholeFrames(out);
+        std::string wav = bytesOf(out + "/song.wav");
+        ASSERT_GE(wav.size(), 44u);
+        EXPECT_EQ(le32(wav, 40) + 44, wav.size()) << "the song is whole";
+    }
+    EXPECT_EQ(childrenLeft(), std::vector<std::string>{}) << "ffmpeg or Xvfb left running";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CaptureFault,
+    ::testing::Values(
+        FaultCase{"CtrlCFrames", "/frames", SIGINT, 0, {"--fps", "100", "--to", "10"}, 130, "capture interrupted"},
+        FaultCase{"SigtermFrames", "/frames", SIGTERM, 0, {"--fps", "100", "--to", "10"}, 130, "capture interrupted"},
+        FaultCase{"CtrlCVideo", "/show.mp4", SIGINT, 0, {"--fps", "100", "--to", "10"}, 130, "capture interrupted"},
+        FaultCase{"SigtermVideo", "/show.mp4", SIGTERM, 0, {"--fps", "100", "--to", "10"}, 130, "capture interrupted"},
+        // The song (1 s, 192 044 bytes) fits; the fading title's first frames (273 and 203 kB)
+        // do not, the later ones would.
+        FaultCase{"FullDiskFrames", "/frames", 0, 200000, {"--fps", "5", "--from", "4.2", "--to", "5.2"}, 1,
+                  "File too large"},
+        // The song (384 kB, in TMPDIR) fits; two seconds of fireworks at 1440×1080 do not.
+        FaultCase{"FullDiskVideo", "/show.mp4", 0, 400000, {"--size", "1440x1080", "--from", "36", "--to", "38"}, 1,
+                  "File too large"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// --- The window drawn larger ---------------------------------------------------------------
+
+TEST(ScaledWindow, TheScreenshotStaysTheExact640x480FrameAtAnyScale) {
+    const Picture title = readPicture(std::string(CORVALIS_SOURCE_DIR) + "/data/gfx/veldoran_dpdp7.pbm");
+    ASSERT_EQ(title.width, 640);
+    // --scale 2 draws a 1280×960 frame; --scale window, once the window is made 1280×960, too.
+    for (const char *scale : {"2", "window"}) {
+        SCOPED_TRACE(std::string("--scale ") + scale);
+        DemoRun run = startDemoWith(program, {"--scale", scale, "--no-vsync"}, CORVALIS_RUN_DIR);
+        ASSERT_GT(run.pid, 0);
+        ASSERT_TRUE(waitForWindow(run, 60)) << fileText(run.errPath);
+        if (std::string(scale) == "window") commandOutput("xdotool windowsize " + run.window + " 1280 960");
+        // The title, at full brightness for the song's first four seconds.
+        Picture shot = screenshot(run, 20);
+        ASSERT_EQ(shot.width, 640) << fileText(run.errPath);
+        ASSERT_EQ(shot.height, 480);
+        double diff = 0;
+        for (size_t i = 0; i < shot.rgb.size(); ++i) diff += std::abs(int(shot.rgb[i]) - int(title.rgb[i]));
+        EXPECT_LT(diff / double(shot.rgb.size()), 2.0) << "mean difference per channel from the title picture";
+        pressKey(run, "Escape");
+        EXPECT_EQ(waitForExit(run, 30), 0) << fileText(run.errPath);
+        cleanUp(run);
+    }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "program_run.h"
-#include "shell/capture_png.h"
+#include "capture/png.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/capture_png.h"
+#include "capture/png.h"
 #include "demo_process.h"
 
 namespace fs = std::filesystem;

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/capture_png.h"
+#include "capture/png.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 
 #include "package_build.h"
 #include "program_run.h"
-#include "shell/capture_png.h"
+#include "capture/png.h"
 
 namespace fs = std::filesystem;
 

@@ -425,6 +425,15 @@ void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format
     log("glReadPixels", {double(x), double(y), double(width), double(height), double(format), double(type)});
     size_t n = size_t(width) * size_t(height) * 3;
     auto &fb = rec().framebuffer;
+    // The framebuffer holds RGB; RGBA reads get it with an opaque alpha.
+    if (format == GL_RGBA) {
+        auto *out = static_cast<unsigned char *>(pixels);
+        for (size_t p = 0; p < size_t(width) * size_t(height); ++p) {
+            for (int c = 0; c < 3; ++c) out[p * 4 + c] = p * 3 + c < fb.size() ? fb[p * 3 + c] : 0;
+            out[p * 4 + 3] = 255;
+        }
+        return;
+    }
     std::memset(pixels, 0, n);
     if (!fb.empty()) std::memcpy(pixels, fb.data(), n < fb.size() ? n : fb.size());
 }
@@ -471,6 +480,10 @@ void glBlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GL
                        GLbitfield mask, GLenum filter) {
     log("glBlitFramebuffer", {double(sx0), double(sy0), double(sx1), double(sy1), double(dx0), double(dy0),
                               double(dx1), double(dy1), double(mask), double(filter)});
+}
+
+void glRenderbufferStorageMultisample(GLenum target, GLsizei samples, GLenum format, GLsizei width, GLsizei height) {
+    log("glRenderbufferStorageMultisample", {double(target), double(samples), double(format), double(width), double(height)});
 }
 
 // ---- Vertex arrays (float data only, as the demo's batching layer hands them over) ---------
@@ -569,6 +582,10 @@ void glGetFloatv(GLenum pname, GLfloat *out) {
 void glGetIntegerv(GLenum pname, GLint *out) {
     log("glGetIntegerv", {double(pname)});
     if (pname == GL_MATRIX_MODE) *out = GLint(rec().state.matrixMode);
+    // Limits as Mesa's llvmpipe gives them.
+    if (pname == GL_MAX_RENDERBUFFER_SIZE) *out = 16384;
+    if (pname == GL_MAX_VIEWPORT_DIMS) out[0] = out[1] = 16384;
+    if (pname == GL_MAX_SAMPLES) *out = 8;
 }
 
 // ---- GLX: no X display here, so no current context and no extensions -----------------------

@@ -244,6 +244,16 @@ void glBlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GL
     stateCall(real, sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
 }
 
+void glRenderbufferStorageMultisample(GLenum target, GLsizei samples, GLenum format, GLsizei width, GLsizei height) {
+    static const auto real = next<decltype(&glRenderbufferStorageMultisample)>("glRenderbufferStorageMultisample");
+    stateCall(real, target, samples, format, width, height);
+}
+
+void glGetIntegerv(GLenum pname, GLint *out) {
+    static const auto real = next<decltype(&glGetIntegerv)>("glGetIntegerv");
+    stateCall(real, pname, out);
+}
+
 // The frame is shown: everything gathered must be in it.
 void glutSwapBuffers() {
     static const auto real = next<decltype(&glutSwapBuffers)>("glutSwapBuffers");

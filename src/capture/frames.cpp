@@ -1,7 +1,5 @@
 // The capture's frame loop on the virtual clock.
-#include "shell/capture.h"
-
-#include <GL/gl.h>
+#include "capture/frames.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,7 +8,8 @@
 #include "platform/frame.h"
 #include "platform/time.h"
 #include "shell/democlock.h"
-#include "shell/progress.h"
+#include "capture/progress.h"
+#include "capture/readback.h"
 #include "shell/steps.h"
 
 namespace {
@@ -57,8 +56,8 @@ long framesWritten(const CaptureSpan &span) {
 }
 
 bool runCaptureFrames(const CaptureSpan &span, FrameSink sink, const std::atomic<bool> *stop) {
-    constexpr size_t rowBytes = size_t(frameWidth) * 3;
-    std::vector<unsigned char> bottomFirst(rowBytes * frameHeight), topFirst(rowBytes * frameHeight);
+    Readback readback;
+    openReadback(&readback, frameDrawWidth(), frameDrawHeight(), pipelinedReadbackWanted());
     useVirtualClock(true);
     setVirtualTime(clockBase, 0);
     getTimeWithStatus(clockReset);
@@ -66,22 +65,35 @@ bool runCaptureFrames(const CaptureSpan &span, FrameSink sink, const std::atomic
 
     forgetShowSteps();
     Progress progress = startProgress(span.end);
-    for (long k = 0; k < span.end; ++k) {
-        if (stop && stop->load()) return false;
+    bool ok = true, stopped = false;
+    // Hands over the frames that may be read now; all of them when finishing.
+    auto handOver = [&](bool finishing) {
+        for (long f; ok && (f = nextReadyFrame(&readback, finishing)) != -1;) {
+            unsigned char *into = sink.buffer(sink.user);
+            if (into) readReadyFrame(&readback, into);
+            ok = into && sink.take(sink.user, f, into);
+        }
+    };
+    for (long k = 0; ok && k < span.end; ++k) {
+        if (stop && stop->load()) {
+            stopped = true;
+            break;
+        }
         setVirtualTime(clockBase, frameTimeUs(k, span.fps));
         bool write = writesFrame(span, k);
         // Frame k shows the last step at or before its moment; the steps since the previous
         // frame run first, so every rate sees the show of one frame per centisecond.
         runShowSteps(frameStep(k, span.fps), write);
         if (write) {
-            glReadPixels(0, 0, frameWidth, frameHeight, GL_RGB, GL_UNSIGNED_BYTE, bottomFirst.data());
-            // GL delivers the bottom row first; pictures and videos start at the top.
-            for (int row = 0; row < frameHeight; ++row)
-                std::copy_n(bottomFirst.data() + size_t(frameHeight - 1 - row) * rowBytes, rowBytes,
-                            topFirst.data() + size_t(row) * rowBytes);
-            if (!sink.take(sink.user, k, topFirst.data())) return false;
+            resolveFrame();
+            readFrame(&readback, k);
         }
+        handOver(false);
         showProgress(progress, k + 1);
     }
-    return true;
+    // Frames already drawn are handed over even when stopped, so an interrupted capture ends
+    // with the last frame it drew.
+    if (ok) handOver(true);
+    closeReadback(&readback);
+    return ok && !stopped;
 }

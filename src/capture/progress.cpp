@@ -1,5 +1,5 @@
 // Progress bar text and its pacing.
-#include "shell/progress.h"
+#include "capture/progress.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,6 +7,7 @@
 namespace {
 constexpr int barWidth = 30;
 constexpr double refreshSeconds = 0.25;
+bool lineOpen = false;  // a progress line was written and not yet ended
 }  // namespace
 
 double steadySeconds() {
@@ -46,4 +47,10 @@ void showProgress(Progress &p, long done) {
     // Padding clears what a longer previous line left behind.
     std::fprintf(stderr, "\r%-90s%s", progressLine(done, p.total, now - p.started).c_str(), last ? "\n" : "");
     std::fflush(stderr);
+    lineOpen = !last;
+}
+
+void endProgressLine() {
+    if (lineOpen) std::fputc('\n', stderr);
+    lineOpen = false;
 }

@@ -1,16 +1,18 @@
 // ffmpeg as a child process fed through a pipe.
-#include "shell/capture_video.h"
+#include "capture/video.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <vector>
+#include <fcntl.h>
 
-#include "platform/frame.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
 
 extern char **environ;
 
@@ -23,6 +25,27 @@ bool endsWith(const std::string &s, const std::string &tail) {
         if (c != tail[i]) return false;
     }
     return true;
+}
+
+// A fresh empty temporary file; "" when none can be made.
+std::string temporaryFile(const char *stem) {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) return "";
+    close(fd);
+    return name.data();
+}
+
+// The last line of a file that is not empty; "" when there is none.
+std::string lastLine(const std::string &path) {
+    std::ifstream in(path);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    return last;
 }
 }  // namespace
 
@@ -44,19 +67,27 @@ std::string findOnPath(const std::string &program) {
     }
 }
 
-bool openVideo(const std::string &out, int fps, const std::string &wavPath, VideoPipe *video, std::string *error) {
+VideoQuality videoQuality(int quality) {
+    static constexpr VideoQuality table[] = {{"ultrafast", 16}, {"superfast", 16}, {"slow", 14}};
+    return table[quality < 0 || quality > 2 ? 0 : quality];
+}
+
+bool openVideo(const std::string &out, int width, int height, int fps, int quality, const std::string &wavPath,
+               VideoPipe *video, std::string *error) {
     std::string ffmpeg = findOnPath("ffmpeg");
     if (ffmpeg.empty()) {
         *error = "ffmpeg is not on PATH (Debian package ffmpeg); capture to a folder of PNG frames instead";
         return false;
     }
     const bool mp4 = endsWith(out, ".mp4");
-    std::string size = std::to_string(frameWidth) + "x" + std::to_string(frameHeight);
+    const VideoQuality q = videoQuality(quality);
+    std::string size = std::to_string(width) + "x" + std::to_string(height);
     std::vector<std::string> args = {
         ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-        "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", size, "-framerate", std::to_string(fps),
-        "-i", "pipe:0", "-i", wavPath, "-map", "0:v", "-map", "1:a",
-        "-c:v", "libx264", "-preset", "medium", "-crf", "16", "-pix_fmt", "yuv420p"};
+        // The frames as read back: RGBA, bottom row first.
+        "-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size, "-framerate", std::to_string(fps),
+        "-i", "pipe:0", "-i", wavPath, "-map", "0:v", "-map", "1:a", "-vf", "vflip",
+        "-c:v", "libx264", "-preset", q.preset, "-crf", std::to_string(q.crf), "-pix_fmt", "yuv420p"};
     if (mp4) {
         for (const char *a : {"-c:a", "aac", "-b:a", "256k", "-movflags", "+faststart"}) args.push_back(a);
     } else {
@@ -64,8 +95,11 @@ bool openVideo(const std::string &out, int fps, const std::string &wavPath, Vide
     }
     args.push_back(out);
 
+    // ffmpeg's messages go to a file of their own, so that a failure is told in one line.
+    std::string log = temporaryFile("corvalis-ffmpeg");
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (log.empty() || pipe(fds) != 0) {
+        if (!log.empty()) std::remove(log.c_str());
         *error = "cannot start ffmpeg: no pipe";
         return false;
     }
@@ -74,24 +108,35 @@ bool openVideo(const std::string &out, int fps, const std::string &wavPath, Vide
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char *> argv;
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    int rc = posix_spawn(&video->pid, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&video->pid, ffmpeg.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     if (rc != 0) {
         close(fds[1]);
+        std::remove(log.c_str());
         video->pid = 0;
         *error = "cannot start " + ffmpeg;
         return false;
     }
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
     video->fd = fds[1];
+    video->width = width;
+    video->height = height;
+    video->errorLog = log;
     return true;
 }
 
 bool writeVideoFrame(VideoPipe *video, const unsigned char *rgb) {
-    size_t size = size_t(frameWidth) * frameHeight * 3, done = 0;
+    size_t size = size_t(video->width) * size_t(video->height) * 4, done = 0;
     while (done < size) {
         ssize_t n = write(video->fd, rgb + done, size - done);
         if (n < 0 && errno == EINTR) continue;
@@ -109,7 +154,10 @@ bool closeVideo(VideoPipe *video, std::string *error) {
     while (waitpid(video->pid, &status, 0) < 0 && errno == EINTR) {
     }
     video->pid = 0;
+    std::string said = lastLine(video->errorLog);
+    std::remove(video->errorLog.c_str());
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    *error = "ffmpeg failed (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + ")";
+    *error = "ffmpeg failed (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) +
+             ")" + (said.empty() ? "" : ": " + said);
     return false;
 }

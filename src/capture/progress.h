@@ -20,5 +20,9 @@ Progress startProgress(long total);
 // (then followed by a newline).
 void showProgress(Progress &progress, long done);
 
+// Ends a progress line left open (a run that stopped before its last frame), so that what is
+// said next starts a line of its own.
+void endProgressLine();
+
 // Steady seconds, for measuring runs.
 double steadySeconds();

@@ -1,6 +1,6 @@
 // Song decoding to WAV. The decoder renders floats, as it does for the player; they are turned
 // into 16-bit samples here, without dither, so that two captures give the same bytes.
-#include "shell/capture_song.h"
+#include "capture/song.h"
 
 #include <libopenmpt/libopenmpt.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "shell/capture.h"
+#include "capture/frames.h"
 
 namespace {
 void put16(unsigned char *p, unsigned v) {

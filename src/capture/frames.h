@@ -1,6 +1,6 @@
 // Frame-exact capture: the show run frame by frame on the virtual clock, from its start, with
 // the frames of the chosen span read back and handed on. Encoding lives elsewhere
-// (capture_run.cpp and its helpers), so that this part needs neither libpng nor libopenmpt.
+// (capture.cpp and its helpers), so that this part needs neither libpng nor libopenmpt.
 #pragma once
 
 #include <atomic>
@@ -38,10 +38,13 @@ bool writesFrame(const CaptureSpan &span, long frame);
 // How many frames the capture writes.
 long framesWritten(const CaptureSpan &span);
 
-// Takes each written frame: 640×480 RGB bytes, top row first. false stops the capture.
+// Takes each written frame as read back: RGBA bytes of the frame's size (frame.h), bottom row
+// first (readback.h turns them into RGB top row first). The frame is read into a buffer the
+// sink hands out (nullptr refuses), then taken; false stops the capture.
 struct FrameSink {
     void *user;
-    bool (*take)(void *user, long frame, const unsigned char *rgbTopFirst);
+    unsigned char *(*buffer)(void *user);
+    bool (*take)(void *user, long frame, unsigned char *rgbaBottomFirst);
 };
 
 // Runs frames 0 … span.end − 1 of the show in the current GL context, which must hold the
@@ -49,6 +52,7 @@ struct FrameSink {
 // The song counts as playing from frame 0, so the timeline plays. Every step of the show up to
 // the last frame's runs, one per centisecond; only the step of a written frame is drawn, the
 // others skip their pixels, which advances their state (particles, timeline) exactly as
-// drawing would. Shows a progress bar on stderr. false when the sink refused a frame or stop
-// was set.
+// drawing would. Frames are read back pipelined unless CORVALIS_CAPTURE_PIPELINE=0
+// (readback.h). Shows a progress bar on stderr. false when the sink refused a frame or stop
+// was set; the frames drawn before a stop are still handed over.
 bool runCaptureFrames(const CaptureSpan &span, FrameSink sink, const std::atomic<bool> *stop);

@@ -1,0 +1,43 @@
+// Video output of a capture: frames piped raw into ffmpeg, found on PATH at run time, which
+// encodes them with the song's WAV into an .mp4 (H.264 + AAC) or .mkv (H.264 + FLAC). ffmpeg
+// runs in a process group of its own, so that a Ctrl-C at the terminal reaches only the
+// capture, which then ends the input after the last whole frame and lets ffmpeg finish the
+// file properly.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// True when the name ends in .mp4 or .mkv (any case): a capture to a video.
+bool isVideoName(const std::string &out);
+
+// The full path of a program found on PATH; "" when it is not there.
+std::string findOnPath(const std::string &program);
+
+// The H.264 encoding of each --quality (shell/picture_options.h), chosen by measurement
+// (docs/performance.md): x264's preset and constant rate factor.
+struct VideoQuality {
+    const char *preset;
+    int crf;
+};
+VideoQuality videoQuality(int quality);
+
+struct VideoPipe {
+    pid_t pid = 0;
+    int fd = -1;           // ffmpeg's stdin
+    int width = 0, height = 0;
+    std::string errorLog;  // a temporary file holding ffmpeg's messages
+};
+
+// Starts ffmpeg writing out from width × height frames as read back (RGBA, bottom row first) at fps and the audio in wavPath.
+// false with *error set when ffmpeg is not on PATH or cannot be started.
+bool openVideo(const std::string &out, int width, int height, int fps, int quality, const std::string &wavPath,
+               VideoPipe *video, std::string *error);
+
+// Hands one frame (RGBA, bottom row first) to ffmpeg. false when ffmpeg has gone.
+bool writeVideoFrame(VideoPipe *video, const unsigned char *rgb);
+
+// Ends the input, waits for ffmpeg to finish the file; false with *error (one line, ending in
+// ffmpeg's last message) when it failed.
+bool closeVideo(VideoPipe *video, std::string *error);
