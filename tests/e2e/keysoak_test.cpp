@@ -112,7 +112,11 @@ TEST_F(KeySoak, SpaceFAndSAtRandomTenTimesASecondThenEscape) {
                 seconds, presses, keysPerSecond, took * 1000, all.rssLow, all.rssHigh, first.rssLow, first.rssHigh, last.rssLow,
                 last.rssHigh, all.fdsLow, all.fdsHigh, first.fdsLow, first.fdsHigh, last.fdsLow, last.fdsHigh);
     EXPECT_LT(last.rssLow - first.rssLow, 4096) << "resident memory grew under the keys";
-    EXPECT_LT(all.rssHigh - all.rssLow, 8192) << "resident memory swung under the keys";
+    // f switches between the 640×480 window and a full screen of the X server's size (1280×1024
+    // here): the GL's buffers for the larger one come and go with it, about 20 MB that the C
+    // library hands back to the system or keeps as it sees fit, so the resident memory may swing
+    // by that much from one second to the next. Growth is what the bound above catches.
+    EXPECT_LT(all.rssHigh - all.rssLow, 32768) << "resident memory swung under the keys";
     EXPECT_EQ(last.fdsLow, first.fdsLow) << "descriptors grew under the keys";
     EXPECT_LE(all.fdsHigh - all.fdsLow, 3);
 }
