@@ -11,6 +11,11 @@ struct openmpt_module;
 // newline) when the file is missing, unreadable, not a module, or cut short.
 openmpt_module *loadSong(const char *path, std::string *error);
 
+// The same checks and load for a module already in memory (the bytes are not kept); name
+// stands for it in *error, as the path does for loadSong. Everything loadSong does after
+// reading the file.
+openmpt_module *loadSongBytes(const unsigned char *data, size_t size, const char *name, std::string *error);
+
 // Frees a module from loadSong.
 void freeSong(openmpt_module *song);
 
