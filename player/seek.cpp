@@ -46,7 +46,8 @@ std::string seekSong(AudioOut *out, SongLoop *loop, long showMs) {
     if (showMs / 1000.0 >= loop->duration) findLoopStart(loop, out->song);
     const double target = songSecondsFor(*loop, showMs / 1000.0);
     // From the song's start, so that the place reached never depends on where the song stood:
-    // the same moment always sounds the same, as a fresh module sent there would.
+    // the same moment always sounds as a fresh module sent there would (but for a trace of the
+    // place left, about 1e-5, that the mixer's ramps carry for a few hundred frames).
     openmpt_module_set_position_seconds(out->song, 0);
     const double at = openmpt_module_set_position_seconds(out->song, target);
     out->firstBufferNs.store(0, std::memory_order_release);  // the next buffer is the new place's

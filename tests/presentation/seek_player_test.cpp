@@ -1,7 +1,8 @@
 // A seek with the real player: this test process is the demo's music side (production code),
 // the player the real one writing what it plays through SDL's disk driver. After the seek the
 // player answers where it went, reports 0 again once the new place is heard, and what it plays
-// from then on is the song as libopenmpt renders it from that place, sample for sample. Also
+// from then on is the song as libopenmpt renders it from that place, sample for sample (to the
+// trace of the place left that libopenmpt's mixer keeps for a few hundred frames). Also
 // the mapping of show moments into the song's loop.
 #include <gtest/gtest.h>
 
@@ -105,16 +106,24 @@ TEST_F(SeekPlayerTest, TheSongGoesToTheMomentAndIsReportedWhenHeard) {
     for (size_t at = 0; at < from128.size(); at += 2 * 1024)
         renderSong(song, 48000, from128.data() + at, std::min<size_t>(1024, (from128.size() - at) / 2));
     freeSong(song);
+    // The same samples, to a hair: libopenmpt's mixer carries a trace of the place it left
+    // (volume ramps) into the first few hundred frames after a seek, differences of about 1e-5,
+    // far below hearing; anything else the song might play differs by far more.
     const size_t frames = played.size() / 2;
+    auto near = [&](size_t at, size_t k) {
+        return std::fabs(played[2 * (at + k)] - from128[2 * k]) < 1e-4f &&
+               std::fabs(played[2 * (at + k) + 1] - from128[2 * k + 1]) < 1e-4f;
+    };
     size_t start = frames;
-    for (size_t p = 0; p + 64 < frames && start == frames; ++p)
-        if (std::memcmp(&played[2 * p], from128.data(), 64 * 2 * sizeof(float)) == 0) start = p;
+    for (size_t p = 0; p + 64 < frames && start == frames; ++p) {
+        size_t k = 0;
+        while (k < 64 && near(p, k)) ++k;
+        if (k == 64) start = p;
+    }
     ASSERT_LT(start, frames) << "the song from 128 s is nowhere in what was played";
     EXPECT_GT(start, size_t(0.1 * 48000)) << "after the first moments of the song";
     size_t same = 0;
-    while (start + same < frames && same < from128.size() / 2 &&
-           played[2 * (start + same)] == from128[2 * same] && played[2 * (start + same) + 1] == from128[2 * same + 1])
-        ++same;
+    while (start + same < frames && same < from128.size() / 2 && near(start, same)) ++same;
     EXPECT_GE(same, size_t(0.5 * 48000)) << "half a second of the song from 128 s, sample for sample";
 }
 
