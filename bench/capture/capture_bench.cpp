@@ -6,11 +6,11 @@
 //                   show's own cost, as a capture pays it before --from
 //   PngFolder       every frame drawn, read back and written as PNG, with the song as WAV
 //   Mp4/<quality>   every frame drawn and piped to ffmpeg (H.264 + AAC) as it goes
-//   Mp4Plain        the same at the default quality with plain read-back (no copies on GL's side)
+//   Mp4Pipelined    the same at the default quality read back through copies on GL's side
 //   Mp4Cores/<n>    the default MP4 on n cores only (taskset), to see how it scales
 //   Mp4Hd/<msaa>    1440×1080 to MP4, without and with 4× multisampling
 //   Preset/<preset>/<crf>  ffmpeg alone encoding 60 s of the show's frames (150 s to 210 s,
-//                   raw RGB as the capture pipes them) with that x264 preset and rate factor:
+//                   raw YUV 4:2:0 as the capture pipes them) with that x264 preset and rate factor:
 //                   seconds, megabytes, and SSIM against a lossless encode of the same frames
 #include <benchmark/benchmark.h>
 
@@ -28,7 +28,7 @@ namespace {
 const std::string program = std::string(CORVALIS_RUN_DIR) + "/corvalis";
 const std::string work = (fs::temp_directory_path() / "corvalis-capture-bench").string();
 constexpr long wholeShowFrames = 15781;  // 0 … 315.6 s at 50 fps
-const char *qualities[] = {"draft", "share", "archive"};
+const char *qualities[] = {"fast", "small", "archive"};
 
 // Runs the command line and returns the seconds it took; stops the benchmark when it fails.
 double timed(benchmark::State &state, const std::string &command) {
@@ -66,7 +66,7 @@ void capture(benchmark::State &state, const std::string &out, const std::string 
 void RunOnly(benchmark::State &state) { capture(state, "last", "--frames " + std::to_string(wholeShowFrames - 1)); }
 void PngFolder(benchmark::State &state) { capture(state, "png", ""); }
 void Mp4(benchmark::State &state) { capture(state, "show.mp4", std::string("--quality ") + qualities[state.range(0)]); }
-void Mp4Plain(benchmark::State &state) { capture(state, "plain.mp4", "", "CORVALIS_CAPTURE_PIPELINE=0 "); }
+void Mp4Pipelined(benchmark::State &state) { capture(state, "pipelined.mp4", "", "CORVALIS_CAPTURE_PIPELINE=1 "); }
 void Mp4Cores(benchmark::State &state) {
     capture(state, "cores.mp4", "", "taskset -c 0-" + std::to_string(state.range(0) - 1) + " ");
 }
@@ -74,14 +74,14 @@ void Mp4Hd(benchmark::State &state) { capture(state, "hd.mp4", "--size 1440x1080
 
 // The 60 s of raw frames and their lossless encode, made once.
 bool presetSource() {
-    const std::string raw = work + "/sixty.rgb";
+    const std::string raw = work + "/sixty.yuv";
     if (fs::exists(work + "/lossless.mkv")) return true;
     fs::create_directories(work);
     std::string frames = work + "/sixty";
     return std::system((program + " --capture " + frames + " --from 150 --to 210 2>/dev/null").c_str()) == 0 &&
            std::system(("ffmpeg -loglevel error -nostdin -y -framerate 50 -start_number 7500 -i " + frames +
-                        "/frame-%06d.png -f rawvideo -pix_fmt rgb24 " + raw).c_str()) == 0 &&
-           std::system(("ffmpeg -loglevel error -nostdin -y -f rawvideo -pixel_format rgb24 -video_size 640x480 "
+                        "/frame-%06d.png -f rawvideo -pix_fmt yuv420p " + raw).c_str()) == 0 &&
+           std::system(("ffmpeg -loglevel error -nostdin -y -f rawvideo -pixel_format yuv420p -video_size 640x480 "
                         "-framerate 50 -i " + raw + " -c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p " + work +
                         "/lossless.mkv").c_str()) == 0;
 }
@@ -93,8 +93,8 @@ void Preset(benchmark::State &state, const char *preset, int crf) {
     }
     const std::string out = work + "/preset.mp4";
     for (auto _ : state) {
-        double s = timed(state, "ffmpeg -loglevel error -nostdin -y -f rawvideo -pixel_format rgb24 -video_size 640x480 "
-                                "-framerate 50 -i " + work + "/sixty.rgb -c:v libx264 -preset " + preset + " -crf " +
+        double s = timed(state, "ffmpeg -loglevel error -nostdin -y -f rawvideo -pixel_format yuv420p -video_size 640x480 "
+                                "-framerate 50 -i " + work + "/sixty.yuv -c:v libx264 -preset " + preset + " -crf " +
                                     std::to_string(crf) + " -pix_fmt yuv420p " + out);
         report(state, s, 3000);
         state.counters["MB"] = double(fs::file_size(out)) / 1e6;
@@ -114,7 +114,7 @@ void Preset(benchmark::State &state, const char *preset, int crf) {
 BENCHMARK(RunOnly)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(PngFolder)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(Mp4)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(Mp4Plain)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(Mp4Pipelined)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(Mp4Cores)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(Mp4Hd)->Arg(1)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Preset, ultrafast_16, "ultrafast", 16)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -52,7 +52,7 @@ struct FrameSink {
 // The song counts as playing from frame 0, so the timeline plays. Every step of the show up to
 // the last frame's runs, one per centisecond; only the step of a written frame is drawn, the
 // others skip their pixels, which advances their state (particles, timeline) exactly as
-// drawing would. Frames are read back pipelined unless CORVALIS_CAPTURE_PIPELINE=0
+// drawing would. Frames are read back plainly unless CORVALIS_CAPTURE_PIPELINE=1
 // (readback.h). Shows a progress bar on stderr. false when the sink refused a frame or stop
 // was set; the frames drawn before a stop are still handed over.
 bool runCaptureFrames(const CaptureSpan &span, FrameSink sink, const std::atomic<bool> *stop);

@@ -41,7 +41,7 @@ size_t readbackBytes(const Readback *r) { return size_t(r->width) * size_t(r->he
 
 bool pipelinedReadbackWanted() {
     const char *v = std::getenv("CORVALIS_CAPTURE_PIPELINE");
-    return !(v && std::strcmp(v, "0") == 0);
+    return v && std::strcmp(v, "1") == 0;
 }
 
 void openReadback(Readback *r, int width, int height, bool pipelined) {

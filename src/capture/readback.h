@@ -8,7 +8,9 @@
 // next written frames have been drawn and copied: the read then finds its copy long done, and GL
 // renders the next frame while this thread goes on with the show. Plain, each frame is read as
 // soon as it is drawn, which makes this thread wait for GL to finish it. Both give the same
-// bytes.
+// bytes. Plain is the default: on llvmpipe with two cores the rasteriser's threads already
+// fill both, and the extra copy cost more than the overlap won (docs/performance.md); the
+// pipelined path is there for a GL that draws on its own hardware.
 //
 // Pixel-buffer objects would give the same overlap on a GL that copies into them
 // asynchronously; Mesa's llvmpipe copies into them at once, on the drawing thread, waiting for
@@ -57,7 +59,7 @@ void readReadyFrame(Readback *r, unsigned char *into);
 // Frees the copies.
 void closeReadback(Readback *r);
 
-// The environment's choice: CORVALIS_CAPTURE_PIPELINE=0 reads each frame plainly (to compare
+// The environment's choice: CORVALIS_CAPTURE_PIPELINE=1 reads through the copies (to compare
 // the two paths); anything else, or nothing, pipelines.
 bool pipelinedReadbackWanted();
 

@@ -2,6 +2,7 @@
 #include "capture/video.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,9 @@
 extern char **environ;
 
 namespace {
+// How much lower than the capture ffmpeg runs (a nice value).
+constexpr int encoderNice = 10;
+
 bool endsWith(const std::string &s, const std::string &tail) {
     if (s.size() < tail.size()) return false;
     for (size_t i = 0; i < tail.size(); ++i) {
@@ -68,7 +72,7 @@ std::string findOnPath(const std::string &program) {
 }
 
 VideoQuality videoQuality(int quality) {
-    static constexpr VideoQuality table[] = {{"ultrafast", 16}, {"superfast", 16}, {"slow", 14}};
+    static constexpr VideoQuality table[] = {{"ultrafast", 16, true}, {"superfast", 16, false}, {"slow", 14, false}};
     return table[quality < 0 || quality > 2 ? 0 : quality];
 }
 
@@ -84,12 +88,21 @@ bool openVideo(const std::string &out, int width, int height, int fps, int quali
     std::string size = std::to_string(width) + "x" + std::to_string(height);
     std::vector<std::string> args = {
         ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-        // The frames as read back: RGBA, bottom row first.
-        "-f", "rawvideo", "-pixel_format", "rgba", "-video_size", size, "-framerate", std::to_string(fps),
-        "-i", "pipe:0", "-i", wavPath, "-map", "0:v", "-map", "1:a", "-vf", "vflip",
+        // The frames as writeVideoFrame turns them: YUV 4:2:0, top row first.
+        "-f", "rawvideo", "-pixel_format", "yuv420p", "-video_size", size, "-framerate", std::to_string(fps),
+        "-i", "pipe:0", "-i", wavPath, "-map", "0:v", "-map", "1:a",
         "-c:v", "libx264", "-preset", q.preset, "-crf", std::to_string(q.crf), "-pix_fmt", "yuv420p"};
+    // The file says which weights made its YUV, so that no player has to guess from the size.
+    const bool hd = yuvMatrixFor(height) == YuvMatrix::hd;
+    for (const char *a : {"-color_range", "tv", "-colorspace", hd ? "bt709" : "smpte170m", "-color_primaries",
+                          hd ? "bt709" : "smpte170m", "-color_trc", hd ? "bt709" : "smpte170m"})
+        args.push_back(a);
     if (mp4) {
-        for (const char *a : {"-c:a", "aac", "-b:a", "256k", "-movflags", "+faststart"}) args.push_back(a);
+        // AAC's quick coder where the quick preset is asked: the default one took twice as
+        // long, and at 256 kbit/s the difference is not to be heard.
+        for (const char *a : {"-c:a", "aac", "-b:a", "256k"}) args.push_back(a);
+        if (q.quickAudio) for (const char *a : {"-aac_coder", "fast"}) args.push_back(a);
+        for (const char *a : {"-movflags", "+faststart"}) args.push_back(a);
     } else {
         for (const char *a : {"-c:a", "flac"}) args.push_back(a);
     }
@@ -128,17 +141,25 @@ bool openVideo(const std::string &out, int width, int height, int fps, int quali
         return false;
     }
     fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    // The drawing is the capture's critical path: with ffmpeg below it in priority, the
+    // encoder takes the moments the drawing leaves a core idle instead of delaying the next
+    // frame (whole show, 640x480: 171 % of the cores used against 160 %).
+    setpriority(PRIO_PROCESS, video->pid, encoderNice);
     video->fd = fds[1];
     video->width = width;
     video->height = height;
     video->errorLog = log;
+    video->matrix = yuvMatrixFor(height);
+    video->yuv.resize(yuv420Bytes(width, height));
     return true;
 }
 
-bool writeVideoFrame(VideoPipe *video, const unsigned char *rgb) {
-    size_t size = size_t(video->width) * size_t(video->height) * 4, done = 0;
+bool writeVideoFrame(VideoPipe *video, const unsigned char *rgba) {
+    rgbaToYuv420(rgba, video->width, video->height, video->matrix, video->yuv.data());
+    const unsigned char *bytes = video->yuv.data();
+    size_t size = video->yuv.size(), done = 0;
     while (done < size) {
-        ssize_t n = write(video->fd, rgb + done, size - done);
+        ssize_t n = write(video->fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += size_t(n);

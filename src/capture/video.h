@@ -8,6 +8,9 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
+
+#include "capture/yuv.h"
 
 // True when the name ends in .mp4 or .mkv (any case): a capture to a video.
 bool isVideoName(const std::string &out);
@@ -20,6 +23,7 @@ std::string findOnPath(const std::string &program);
 struct VideoQuality {
     const char *preset;
     int crf;
+    bool quickAudio;  // AAC's quick coder
 };
 VideoQuality videoQuality(int quality);
 
@@ -28,6 +32,8 @@ struct VideoPipe {
     int fd = -1;           // ffmpeg's stdin
     int width = 0, height = 0;
     std::string errorLog;  // a temporary file holding ffmpeg's messages
+    YuvMatrix matrix = YuvMatrix::sd;
+    std::vector<unsigned char> yuv;  // the frame being written, as ffmpeg takes it
 };
 
 // Starts ffmpeg writing out from width × height frames as read back (RGBA, bottom row first) at fps and the audio in wavPath.
@@ -35,8 +41,9 @@ struct VideoPipe {
 bool openVideo(const std::string &out, int width, int height, int fps, int quality, const std::string &wavPath,
                VideoPipe *video, std::string *error);
 
-// Hands one frame (RGBA, bottom row first) to ffmpeg. false when ffmpeg has gone.
-bool writeVideoFrame(VideoPipe *video, const unsigned char *rgb);
+// Turns one frame (RGBA, bottom row first) into YUV and hands it to ffmpeg. false when ffmpeg
+// has gone.
+bool writeVideoFrame(VideoPipe *video, const unsigned char *rgba);
 
 // Ends the input, waits for ffmpeg to finish the file; false with *error (one line, ending in
 // ffmpeg's last message) when it failed.

@@ -142,9 +142,8 @@ TEST_F(CaptureLoopTest, RunsEveryFrameFromTheStartAndWritesOnlyTheSpan) {
 }
 
 TEST_F(CaptureLoopTest, EachFrameSeesTheClockAdvanceByOneHundredOverNCentiseconds) {
-    // Read plainly, each frame is handed over before the next is drawn, so the sink sees the
-    // clock of its own frame.
-    setenv("CORVALIS_CAPTURE_PIPELINE", "0", 1);
+    // Read plainly (the default), each frame is handed over before the next is drawn, so the
+    // sink sees the clock of its own frame.
     for (int fps : {50, 100, 30}) {
         resetShow();
         CaptureSpan span = captureSpan(fps, 0, 200000, {});
@@ -181,6 +180,7 @@ TEST_F(CaptureLoopTest, WrittenFramesAreTurnedTopRowFirstOnBothReadBackPaths) {
 }
 
 TEST_F(CaptureLoopTest, PipelinedReadBackReadsEachFrameFromItsCopyAfterTheNextIsDrawn) {
+    setenv("CORVALIS_CAPTURE_PIPELINE", "1", 1);
     const GLuint frame = recgl::state().drawFramebuffer;
     CaptureSpan span = captureSpan(50, 0, 100000, {});  // frames 0 … 4
     ASSERT_TRUE(runCaptureFrames(span, FrameSink{this, scratch, take}, nullptr));
@@ -240,7 +240,8 @@ TEST_F(CaptureLoopTest, ARefusedFrameOrAStopEndsTheRun) {
 
 TEST_F(CaptureLoopTest, AStopStillHandsOverTheFramesAlreadyDrawn) {
     // The sink asks to stop at frame 2, as a signal would between two frames: the frames drawn
-    // and still in their copies on GL's side are handed over, and nothing after them is drawn.
+    // (read plainly, none but frame 2; pipelined, those still in their copies on GL's side) are
+    // handed over, and nothing after them is drawn.
     struct Stopping {
         std::vector<long> frames;
         std::atomic<bool> stop{false};
@@ -250,12 +251,18 @@ TEST_F(CaptureLoopTest, AStopStillHandsOverTheFramesAlreadyDrawn) {
             if (frame == 2) self->stop = true;
             return true;
         }
-    } stopping;
-    EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 400000, {}), FrameSink{&stopping, scratch, Stopping::take}, &stopping.stop));
-    std::vector<long> drawn;
-    for (long k = 0; k <= 2 + readbackCopies - 1; ++k) drawn.push_back(k);  // frame 2 is read after the next copies
-    EXPECT_EQ(stopping.frames, drawn);
-    EXPECT_EQ(recgl::count("glReadPixels"), drawn.size());
+    };
+    for (auto [pipelined, last] : {std::pair<const char *, long>{"0", 2}, {"1", 2 + readbackCopies - 1}}) {
+        resetShow();
+        setenv("CORVALIS_CAPTURE_PIPELINE", pipelined, 1);
+        Stopping stopping;
+        EXPECT_FALSE(runCaptureFrames(captureSpan(50, 0, 400000, {}), FrameSink{&stopping, scratch, Stopping::take},
+                                      &stopping.stop));
+        std::vector<long> drawn;
+        for (long k = 0; k <= last; ++k) drawn.push_back(k);
+        EXPECT_EQ(stopping.frames, drawn) << "pipelined " << pipelined;
+        EXPECT_EQ(recgl::count("glReadPixels"), drawn.size()) << "pipelined " << pipelined;
+    }
 }
 
 }  // namespace

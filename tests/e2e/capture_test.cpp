@@ -23,6 +23,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "program_run.h"
 #include "capture/png.h"
@@ -162,20 +163,6 @@ TEST_F(CaptureTest, FramesBeforeFromAreRunAndLeaveTheShowAsDrawingThemWould) {
     EXPECT_GT(warm, 100) << "the first fireworks' faint warm sparks are there";
 }
 
-TEST_F(CaptureTest, AVideoHasItsFramesAndItsSound) {
-    if (!commandOutput("command -v ffprobe").size()) GTEST_SKIP() << "no ffprobe";
-    std::string out = work + "/show.mp4";
-    ProgramResult r = capture(out, {"--fps", "25", "--from", "10", "--to", "11"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::string frames = commandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                       "stream=nb_read_frames,width,height -of csv=p=0 '" + out + "'");
-    EXPECT_EQ(frames, "640,480,25\n");
-    std::string audio = commandOutput("ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels "
-                                      "-of csv=p=0 '" + out + "'");
-    EXPECT_EQ(audio, "48000,2\n");
-    EXPECT_FALSE(fs::exists(out + ".wav"));
-}
-
 TEST_F(CaptureTest, WithoutFfmpegAVideoIsRefusedBeforeAnyWork) {
     fs::create_directory(work + "/tmp");
     for (const char *name : {"x.mkv", "x.mp4"}) {
@@ -230,6 +217,49 @@ double meanDifference(const Picture &a, const Picture &b, int dx = 0, int dy = 0
             n += 3;
         }
     return n ? sum / double(n) : 1e9;
+}
+
+TEST_F(CaptureTest, AVideoHasItsFramesItsSoundAndTheGoldenPictureUpright) {
+    if (!commandOutput("command -v ffprobe").size()) GTEST_SKIP() << "no ffprobe";
+    std::string out = work + "/show.mp4";
+    ProgramResult r = capture(out, {"--fps", "50", "--from", "1.5", "--to", "2.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string frames = commandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                       "stream=nb_read_frames,width,height -of csv=p=0 '" + out + "'");
+    EXPECT_EQ(frames, "640,480,50\n");
+    std::string audio = commandOutput("ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels "
+                                      "-of csv=p=0 '" + out + "'");
+    EXPECT_EQ(audio, "48000,2\n");
+    EXPECT_FALSE(fs::exists(out + ".wav"));
+    // The file names the weights its YUV was made with, those of standard-definition video.
+    std::string colour = commandOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                       "stream=color_range,color_space,color_primaries -of csv=p=0 '" + out + "'");
+    EXPECT_EQ(colour, "tv,smpte170m,smpte170m\n");
+    // Frame 25 is 2.00 s, a golden moment: decoded, it is the golden frame as lossy video
+    // keeps it, upright and in its colours (a picture upside down, or with red and blue
+    // swapped, is far outside the bound).
+    // Raw bytes: a PNG from ffmpeg would carry the file's transfer curve as a gamma for the
+    // reader to apply.
+    commandOutput("ffmpeg -v error -nostdin -y -i '" + out + "' -vf 'select=eq(n\\,25)' -frames:v 1 -f rawvideo "
+                  "-pix_fmt rgb24 '" + work + "/decoded.rgb'");
+    Picture decoded;
+    decoded.width = 640;
+    decoded.height = 480;
+    const std::string raw = bytesOf(work + "/decoded.rgb");
+    decoded.rgb.assign(raw.begin(), raw.end());
+    ASSERT_EQ(decoded.rgb.size(), 640u * 480 * 3);
+    Picture golden = loadPng(std::string(CORVALIS_SOURCE_DIR) + "/tests/golden/frame-000200-title.png");
+    ASSERT_EQ(golden.width, 640);
+    Picture flipped = golden, swapped = golden;
+    for (int y = 0; y < 480; ++y) std::memcpy(&flipped.rgb[size_t(y) * 1920], golden.at(0, 479 - y), 1920);
+    for (size_t i = 0; i < swapped.rgb.size(); i += 3) std::swap(swapped.rgb[i], swapped.rgb[i + 2]);
+    // Lossy H.264 and 4:2:0 chroma leave about 2 levels on this detailed picture.
+    const double bound = 3, same = meanDifference(golden, decoded);
+    EXPECT_LT(same, bound);
+    EXPECT_GT(meanDifference(flipped, decoded), bound) << "the bound would let an upside-down picture pass";
+    EXPECT_GT(meanDifference(swapped, decoded), bound) << "the bound would let swapped colours pass";
+    std::printf("decoded 2.00 s: mean difference %.2f from its golden frame; upside down %.2f, red and blue "
+                "swapped %.2f\n", same, meanDifference(flipped, decoded), meanDifference(swapped, decoded));
 }
 
 TEST_F(CaptureTest, A1440x1080CaptureIsTheGoldenFramesDrawnLarger) {
@@ -299,22 +329,20 @@ TEST_F(CaptureTest, ThePipelinedPathWritesTheSameBytesAsThePlainOne) {
     for (const std::vector<std::string> &args : {std::vector<std::string>{"--from", "36", "--to", "37"},
                                                   std::vector<std::string>{"--size", "1440x1080", "--msaa", "4",
                                                                            "--from", "36", "--to", "36.1"}}) {
-        std::error_code ec;
-        fs::remove_all(work + "/fast", ec);
-        fs::remove_all(work + "/plain", ec);
-        ProgramResult fast = capture(work + "/fast", args);
-        ASSERT_EQ(fast.status, 0) << fast.err;
-        ProgramResult plain = runProgram(program, [&] {
-            std::vector<std::string> all = {"--capture", work + "/plain"};
+        for (auto [path, pipelined] : {std::pair<const char *, const char *>{"plain", "0"}, {"pipelined", "1"}}) {
+            std::error_code ec;
+            fs::remove_all(work + "/" + path, ec);
+            std::vector<std::string> all = {"--capture", work + "/" + path};
             all.insert(all.end(), args.begin(), args.end());
-            return all;
-        }(), CORVALIS_RUN_DIR, {"CORVALIS_CAPTURE_PIPELINE=0"});
-        ASSERT_EQ(plain.status, 0) << plain.err;
-        std::vector<std::string> names = filesIn(work + "/fast");
+            ProgramResult r =
+                runProgram(program, all, CORVALIS_RUN_DIR, {std::string("CORVALIS_CAPTURE_PIPELINE=") + pipelined});
+            ASSERT_EQ(r.status, 0) << path << ": " << r.err;
+        }
+        std::vector<std::string> names = filesIn(work + "/pipelined");
         ASSERT_GE(names.size(), 6u);
         EXPECT_EQ(filesIn(work + "/plain"), names);
         for (const auto &name : names)
-            EXPECT_TRUE(bytesOf(work + "/fast/" + name) == bytesOf(work + "/plain/" + name)) << name << " differs";
+            EXPECT_TRUE(bytesOf(work + "/pipelined/" + name) == bytesOf(work + "/plain/" + name)) << name << " differs";
     }
 }
 
