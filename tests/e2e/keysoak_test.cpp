@@ -1,5 +1,6 @@
 // The key soak: the live show with the real player under X, every key it knows besides Escape
-// (Space, f, s) pressed at random ten times a second, then Escape. CORVALIS_SOAK_SECONDS sets
+// (Space, f, s, the seek and chapter keys, the frame steps and i) pressed at random ten times
+// a second, then Escape. CORVALIS_SOAK_SECONDS sets
 // the length (two minutes by default; docs/stress.md has the figures of a 30-minute run).
 // From the second minute on the demo's resident memory and descriptors stay flat; GL raises no
 // error after any frame; the player lives until Escape and is gone after it; the exit status
@@ -52,7 +53,7 @@ struct KeySoak : ::testing::Test {
     }
 };
 
-TEST_F(KeySoak, SpaceFAndSAtRandomTenTimesASecondThenEscape) {
+TEST_F(KeySoak, EveryKeyAtRandomTenTimesASecondThenEscape) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "end-to-end tests need an X display (./test.sh starts Xvfb)";
     const double seconds = soakSeconds();
     std::string why;
@@ -67,13 +68,14 @@ TEST_F(KeySoak, SpaceFAndSAtRandomTenTimesASecondThenEscape) {
     // takes its time to start and focus the window (more on a busy machine): the delay between
     // the keys makes up for it, so that each call lasts about a second.
     std::minstd_rand random(14);
-    const char *keys[] = {"space", "f", "s"};
+    const char *keys[] = {"space", "f", "s", "Left", "Right", "Up", "Down", "Home", "Prior", "Next", "period", "comma", "i"};
+    const size_t keyCount = sizeof keys / sizeof keys[0];
     long presses = 0, delayMs = 90;
     bool playerLived = true, demoLived = true;
     const double began = now();
     for (double end = began + seconds; now() < end && playerLived && demoLived;) {
         std::string command = "xdotool windowfocus --sync " + run.window + " key --delay " + std::to_string(delayMs);
-        for (int i = 0; i < 10; ++i) command += std::string(" ") + keys[random() % 3];
+        for (int i = 0; i < 10; ++i) command += std::string(" ") + keys[random() % keyCount];
         double callStart = now();
         if (std::system((command + " 2>/dev/null").c_str()) == 0) presses += 10;
         delayMs = std::clamp(delayMs - long((now() - callStart - 1.0) * 100), 5L, 100L);
