@@ -116,9 +116,11 @@ TEST_F(KeySoak, EveryKeyAtRandomTenTimesASecondThenEscape) {
     EXPECT_LT(last.rssLow - first.rssLow, 4096) << "resident memory grew under the keys";
     // f switches between the 640×480 window and a full screen of the X server's size (1280×1024
     // here): the GL's buffers for the larger one come and go with it, about 20 MB that the C
-    // library hands back to the system or keeps as it sees fit, so the resident memory may swing
-    // by that much from one second to the next. Growth is what the bound above catches.
-    EXPECT_LT(all.rssHigh - all.rssLow, 32768) << "resident memory swung under the keys";
+    // library hands back to the system or keeps as it sees fit, and with the seek keys, the
+    // overlay and screenshots in between the resident memory swung by 36 MiB in 30 minutes
+    // (docs/stress.md), with no trend. Growth is what the bound above catches; this one
+    // catches a key that makes a large allocation and never lets it go.
+    EXPECT_LT(all.rssHigh - all.rssLow, 49152) << "resident memory swung under the keys";
     EXPECT_EQ(last.fdsLow, first.fdsLow) << "descriptors grew under the keys";
     EXPECT_LE(all.fdsHigh - all.fdsLow, 3);
 }
