@@ -60,7 +60,7 @@ void readReadyFrame(Readback *r, unsigned char *into);
 void closeReadback(Readback *r);
 
 // The environment's choice: CORVALIS_CAPTURE_PIPELINE=1 reads through the copies (to compare
-// the two paths); anything else, or nothing, pipelines.
+// the two paths); anything else, or nothing, reads plainly.
 bool pipelinedReadbackWanted();
 
 // Read-back pixels (RGBA, bottom row first) as RGB bytes, top row first.

@@ -80,8 +80,8 @@ void chromaRow(const unsigned char *a, const unsigned char *b, unsigned char *u,
     chromaRowBody(a, b, u, v, n, w);
 }
 
-// The same loops for processors with AVX2, where there are any: twice as wide, and with the
-// 32-bit multiplies the baseline instruction set lacks. Chosen once, by what the processor says.
+// The same loops for processors with AVX2, where there are any: registers twice as wide.
+// Chosen once, by what the processor says.
 #if defined(__x86_64__) && defined(__GNUC__)
 [[gnu::target("avx2")]] void lumaRowAvx2(const unsigned char *p, unsigned char *out, int n, const Weights &w) {
     lumaRowBody(p, out, n, w);

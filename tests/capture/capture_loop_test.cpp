@@ -240,7 +240,7 @@ TEST_F(CaptureLoopTest, ARefusedFrameOrAStopEndsTheRun) {
 
 TEST_F(CaptureLoopTest, AStopStillHandsOverTheFramesAlreadyDrawn) {
     // The sink asks to stop at frame 2, as a signal would between two frames: the frames drawn
-    // (read plainly, none but frame 2; pipelined, those still in their copies on GL's side) are
+    // (read plainly, frames 0 to 2; pipelined, also those still in their copies on GL's side) are
     // handed over, and nothing after them is drawn.
     struct Stopping {
         std::vector<long> frames;
