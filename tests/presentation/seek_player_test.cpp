@@ -106,9 +106,9 @@ TEST_F(SeekPlayerTest, TheSongGoesToTheMomentAndIsReportedWhenHeard) {
     for (size_t at = 0; at < from128.size(); at += 2 * 1024)
         renderSong(song, 48000, from128.data() + at, std::min<size_t>(1024, (from128.size() - at) / 2));
     freeSong(song);
-    // The same samples, to a hair: libopenmpt's mixer carries a trace of the place it left
-    // (volume ramps) into the first few hundred frames after a seek, differences of about 1e-5,
-    // far below hearing; anything else the song might play differs by far more.
+    // The same samples, to a hair: libopenmpt's mixer carries a trace of the place it left into
+    // the first few hundred frames after a seek, differences of about 1e-5, far below hearing;
+    // anything else the song might play differs by far more.
     const size_t frames = played.size() / 2;
     auto near = [&](size_t at, size_t k) {
         return std::fabs(played[2 * (at + k)] - from128[2 * k]) < 1e-4f &&
