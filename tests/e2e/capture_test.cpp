@@ -262,6 +262,17 @@ TEST_F(CaptureTest, AVideoHasItsFramesItsSoundAndTheGoldenPictureUpright) {
                 "swapped %.2f\n", same, meanDifference(flipped, decoded), meanDifference(swapped, decoded));
 }
 
+TEST_F(CaptureTest, AnHdVideoIsMadeAndTaggedWithTheHdWeights) {
+    if (!commandOutput("command -v ffprobe").size()) GTEST_SKIP() << "no ffprobe";
+    std::string out = work + "/hd.mkv";
+    ProgramResult r = capture(out, {"--size", "1440x1080", "--from", "36", "--to", "36.2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string video = commandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                      "stream=width,height,nb_read_frames,color_range,color_space,color_primaries,"
+                                      "color_transfer -of csv=p=0 '" + out + "'");
+    EXPECT_EQ(video, "1440,1080,tv,bt709,bt709,bt709,10\n");
+}
+
 TEST_F(CaptureTest, A1440x1080CaptureIsTheGoldenFramesDrawnLarger) {
     // Golden moments (centiseconds; frame numbers at 100 fps) with fine detail: the title, the
     // stars with the wheel, the fireworks, the sine scroller.
