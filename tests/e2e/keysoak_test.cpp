@@ -113,7 +113,11 @@ TEST_F(KeySoak, EveryKeyAtRandomTenTimesASecondThenEscape) {
                 "last minute %d ... %d)\n",
                 seconds, presses, keysPerSecond, took * 1000, all.rssLow, all.rssHigh, first.rssLow, first.rssHigh, last.rssLow,
                 last.rssHigh, all.fdsLow, all.fdsHigh, first.fdsLow, first.fdsHigh, last.fdsLow, last.fdsHigh);
-    EXPECT_LT(last.rssLow - first.rssLow, 4096) << "resident memory grew under the keys";
+    // f makes and drops the full screen's buffers, and which of them the C library keeps
+    // depends on where the random keys left the screen: over 30 minutes with no trend, the lowest
+    // value of a 30 or 60 s stretch varied by up to 16 MiB (docs/stress.md). A leak of a frame's
+    // pixels for a screenshot, a seek or a step passes 24 MiB within the first minute.
+    EXPECT_LT(last.rssLow - first.rssLow, 24576) << "resident memory grew under the keys";
     // f switches between the 640×480 window and a full screen of the X server's size (1280×1024
     // here): the GL's buffers for the larger one come and go with it, about 20 MB that the C
     // library hands back to the system or keeps as it sees fit, and with the seek keys, the
