@@ -116,7 +116,7 @@ TEST_F(KeySoak, EveryKeyAtRandomTenTimesASecondThenEscape) {
     // f makes and drops the full screen's buffers, and which of them the C library keeps
     // depends on where the random keys left the screen: over 30 minutes with no trend, the lowest
     // value of a 30 or 60 s stretch varied by up to 16 MiB (docs/stress.md). A leak of a frame's
-    // pixels for a screenshot, a seek or a step passes 24 MiB within the first minute.
+    // pixels for each screenshot, seek or step goes over 24 MiB within the first minute.
     EXPECT_LT(last.rssLow - first.rssLow, 24576) << "resident memory grew under the keys";
     // f switches between the 640×480 window and a full screen of the X server's size (1280×1024
     // here): the GL's buffers for the larger one come and go with it, about 20 MB that the C
