@@ -19,11 +19,11 @@ build() {  # TARGET
   case "$1" in
     # The PPM reader: its file and the volumes it names, with a stand-in for its one GL call.
     ppm) "$cxx" "${flags[@]}" -o "$out/fuzz_ppm" "$root/fuzz/ppm_fuzz.cpp" "$root/fuzz/gl_stub.cpp" \
-           "$root/src/image/ppm.cpp" "$root/src/platform/volumes.cpp" ;;
+           "$root/src/image/ppm.cpp" "$root/src/platform/desktop/volumes.cpp" ;;
     # The port receiver's intake of one connection: the record check and the guard time.
     port_intake) "$cxx" "${flags[@]}" -o "$out/fuzz_port_intake" "$root/fuzz/port_intake_fuzz.cpp" \
-           "$root/src/platform/ports_record.cpp" "$root/src/platform/ports_socket.cpp" \
-           "$root/src/platform/ports_dir.cpp" ;;
+           "$root/src/platform/desktop/ports_record.cpp" "$root/src/platform/desktop/ports_socket.cpp" \
+           "$root/src/platform/desktop/ports_dir.cpp" ;;
     # The player's song loading: its own size checks, then Debian's libopenmpt (not
     # instrumented: coverage comes from our side, the sanitizers still catch its crashes).
     song) "$cxx" "${flags[@]}" -I"$root/player" -o "$out/fuzz_song" "$root/fuzz/song_fuzz.cpp" \

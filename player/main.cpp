@@ -8,8 +8,8 @@
 
 #include "audio.h"
 #include "music/message.h"
-#include "platform/ports.h"
-#include "platform/tasks.h"
+#include "platform/desktop/ports.h"
+#include "platform/desktop/tasks.h"
 #include "seek.h"
 #include "song.h"
 #include "watch.h"

@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "music/message.h"
-#include "platform/ports.h"
+#include "platform/desktop/ports.h"
 
 namespace {
 pid_t parent = 0;

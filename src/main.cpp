@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "capture/capture.h"
-#include "platform/datadir.h"
+#include "platform/desktop/datadir.h"
 #include "platform/frame.h"
 #include "shell/democlock.h"
-#include "shell/musiclink.h"
+#include "platform/musiclink.h"
 #include "shell/musicseek.h"
 #include "shell/options.h"
 #include "shell/startup.h"

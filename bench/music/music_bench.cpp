@@ -21,8 +21,8 @@
 
 #include "music/listener.h"
 #include "music/message.h"
-#include "platform/ports.h"
-#include "platform/tasks.h"
+#include "platform/desktop/ports.h"
+#include "platform/desktop/tasks.h"
 
 extern char **environ;
 

@@ -20,8 +20,9 @@
 #include "capture/writer.h"
 #include "effects/scrolltexts.h"
 #include "platform/frame.h"
+#include "platform/desktop/glut.h"
 #include "platform/render.h"
-#include "platform/xserver.h"
+#include "platform/desktop/xserver.h"
 #include "shell/startup.h"
 #include "shell/timeline.h"
 

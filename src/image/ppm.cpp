@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/volumes.h"
+#include "platform/desktop/volumes.h"
 
 namespace {
 

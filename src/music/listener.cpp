@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "music/message.h"
-#include "platform/ports.h"
-#include "platform/tasks.h"
+#include "platform/desktop/ports.h"
+#include "platform/desktop/tasks.h"
 #include "platform/time.h"
 
 std::atomic<int16_t> playingSong{0};

@@ -5,9 +5,15 @@
 #include <atomic>
 #include <cstdint>
 
-// Non-zero while the song plays. One writer (the listener), read by the main task once per
-// frame and on the way out; a single 16-bit store and load, no lock.
-extern std::atomic<int16_t> playingSong;
+#include "platform/musiclink.h"
+
+struct Task;
+
+// The listener task; nullptr when it could not be created (or before start-up).
+extern Task *subtask;
+
+// The interval at which the desktop's main loop looks for Ctrl-C, SIGTERM and ended children.
+constexpr unsigned watchIntervalMs = 20;
 
 // The listener task's name and the command line that starts the player.
 constexpr const char *subtaskname = "musichandler_subtask";
@@ -29,11 +35,3 @@ int16_t flagAfter(int32_t command, int16_t current);
 // parks), serves it until the quit command, deletes it, then parks in Wait(0) until the main
 // task deletes the task. Never returns.
 void musichandler();
-
-// The player's latest report 0 that followed a seek: the moment it named and when it came.
-struct SeekReport {
-    long count = 0;        // how many such reports have come
-    long showMs = -1;      // the show's moment the player went to
-    long long atUs = 0;    // the time of day it came, in microseconds
-};
-SeekReport lastSeekReport();

@@ -3,8 +3,9 @@
 
 #include <cstring>
 
-#include "platform/memory.h"
-#include "platform/tasks.h"
+#include "platform/desktop/memory.h"
+#include "platform/desktop/ports.h"
+#include "platform/desktop/tasks.h"
 
 int SafePutToPort(Message *message, const char *portName) {
     Forbid();

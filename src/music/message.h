@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ports.h"
+#include "platform/record.h"
 
 // 1048 bytes, packed, native byte order: the message header, the command, a text area that
 // no routine reads. This layout is the wire format between the two programs.

@@ -4,7 +4,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "platform/frame.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/vsync.h"
+#include "platform/window.h"
 
 namespace {
 // A framebuffer with its colour and (when drawn into) depth renderbuffers.
@@ -184,7 +184,7 @@ int mostFrameSamples() {
 bool openFrame() {
     if (!makeFrame(wantedWidth, wantedHeight, wantedSamples)) return false;
     bindFrame();
-    glutReshapeFunc(onReshape);
+    onWindowResize(onReshape);
     return true;
 }
 
@@ -232,7 +232,7 @@ bool frameIsOffscreen() { return drawn.fbo != 0; }
 void presentFrame() {
     if (!toWindow) return;
     if (!drawn.fbo) {
-        glutSwapBuffers();
+        swapWindow();
         if (glCheckWanted()) reportGlErrors();
         return;
     }
@@ -249,7 +249,7 @@ void presentFrame() {
     glBlitFramebuffer(picture.x, picture.y, picture.x + picture.width, picture.y + picture.height, box.x, box.y,
                       box.x + box.width, box.y + box.height, GL_COLOR_BUFFER_BIT, exactCopy ? GL_NEAREST : GL_LINEAR);
     if (windowOverlay) windowOverlay(windowWidth, windowHeight);
-    glutSwapBuffers();
+    swapWindow();
     if (followWindow) followWindowSize();
     bindFrame();
     if (glCheckWanted()) reportGlErrors();

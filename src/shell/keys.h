@@ -1,18 +1,15 @@
 // The idle and keyboard callbacks.
 #pragma once
 
-// GLUT idle callback: asks for the next frame.
-void idle();
-
-// GLUT keyboard callback: Escape quits, f toggles full screen, s writes a screenshot, Space
+// A key with a character: Escape quits, f toggles full screen, s writes a screenshot, Space
 // pauses, . and , step one centisecond forward and back (pausing first), i shows or hides the
 // information overlay.
-void key(unsigned char code, int x, int y);
+void key(unsigned char code);
 
-// GLUT special-key callback, the seeks while the song plays: Left and Right 5 seconds back and
+// A key without a character (platform/window.h), the seeks while the song plays: Left and Right 5 seconds back and
 // forward, Up and Down 60 seconds forward and back, Home the start, Page Up and Page Down the
 // previous and next moment of the timeline. Every other key does nothing.
-void specialKey(int code, int x, int y);
+void specialKey(int code);
 
 // Key codes the show answers to (case-sensitive).
 constexpr unsigned char keyEscape = 27;

@@ -4,12 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "music/listener.h"
 #include "music/message.h"
-#include "music/playercommand.h"
 #include "platform/time.h"
 #include "shell/democlock.h"
-#include "shell/musiclink.h"
+#include "platform/musiclink.h"
 #include "shell/pause.h"
 #include "shell/seek.h"
 #include "shell/steps.h"

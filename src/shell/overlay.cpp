@@ -7,8 +7,8 @@
 
 #include "effects/font.h"
 #include "image/texture.h"
-#include "music/listener.h"
 #include "platform/frame.h"
+#include "platform/musiclink.h"
 #include "platform/time.h"
 #include "shell/democlock.h"
 #include "shell/musicseek.h"

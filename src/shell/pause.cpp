@@ -1,18 +1,15 @@
 // Pause and resume. The demo clock keeps counting between its pause and resume modes (only the
-// resume cuts the pause out), so no frame may be drawn while paused: the idle callback stops
-// asking for frames and the display callback only shows the held frame again. The player's
+// resume cuts the pause out), so no frame may be drawn while paused: frames stop running and
+// the frame handler only shows the held frame again. The player's
 // answer is awaited for a bounded time: without it the picture still pauses and resumes.
 #include "shell/pause.h"
 
-#include <GL/freeglut.h>
-
-#include "music/listener.h"
 #include "music/message.h"
-#include "music/playercommand.h"
 #include "platform/frame.h"
+#include "platform/window.h"
 #include "shell/democlock.h"
 #include "shell/keys.h"
-#include "shell/musiclink.h"
+#include "platform/musiclink.h"
 #include "shell/timeline.h"
 
 namespace {
@@ -36,12 +33,12 @@ void togglePause() {
         getTimeWithStatus(clockPause);
         pauseOrResumePlayer();
         paused = true;
-        glutIdleFunc(nullptr);
+        setFramesRunning(false);
     } else {
         pauseOrResumePlayer();
         getTimeWithStatus(clockResume);
         paused = false;
-        glutIdleFunc(idle);
+        setFramesRunning(true);
     }
 }
 

@@ -13,10 +13,10 @@ bool showPaused();
 // Space: pauses the show while the song plays, or resumes a paused show. Pausing takes the
 // clock's pause moment, then silences the player; resuming lets the player go on, then cuts
 // the paused time out of the clock. Each waits at most answerWaitMs for the player's answer
-// and goes on without it. While paused no frame is drawn: the idle callback is off and the
+// and goes on without it. While paused no frame is drawn: frames stop running and the
 // window shows the held frame.
 void togglePause();
 
-// The display callback: the next frame of the show, or, while paused, the held frame again
+// The window's frame handler: the next frame of the show, or, while paused, the held frame again
 // (after a resize or an expose).
 void showFrame();

@@ -2,7 +2,7 @@
 // the show relies on (the texture names, the random sequence and the GL state depend on it).
 #include "shell/startup.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include <cstdio>
 
@@ -12,9 +12,10 @@
 #include "image/texture.h"
 #include "platform/frame.h"
 #include "platform/render.h"
+#include "platform/window.h"
 #include "shell/democlock.h"
 #include "shell/keys.h"
-#include "shell/musiclink.h"
+#include "platform/musiclink.h"
 #include "shell/overlay.h"
 #include "shell/pause.h"
 #include "effects/scrolltexts.h"
@@ -69,24 +70,13 @@ void init() {
 int demoMain(int argc, char **argv) {
     std::fprintf(stderr, "%s\n", demoTitle);
     getTimeWithStatus(clockReset);
-    installGlutErrorHandlers();
-    glutInit(&argc, argv);
-    glutInitDisplayMode(glutModeFor(7));
-    glutInitWindowSize(640, 480);
-    if (glutCreateWindow(demoTitle) < 1) {
-        windowFailed("glutCreateWindow failed");
-        return 1;
-    }
+    if (!openWindow(demoTitle, frameWidth, frameHeight, &argc, argv)) return 1;
     openPresentation();
     init();
     glDisable(GL_BLEND);
-    glutDisplayFunc(showFrame);
-    glutIdleFunc(idle);
-    glutKeyboardFunc(key);
-    glutSpecialFunc(specialKey);
     setWindowOverlay(drawOverlayInWindow);
     // Through the f key's own toggle, so that the first f returns to the window.
-    if (startFullScreen) key(keyFullScreen, 0, 0);
-    glutMainLoop();
+    if (startFullScreen) key(keyFullScreen);
+    runWindow(WindowHandlers{showFrame, key, specialKey});
     return 0;
 }

@@ -1,4 +1,4 @@
-// Start-up, window and callbacks: the program's entry and its wiring into GLUT.
+// Start-up, window and handlers: the program's entry and its wiring into the platform's window.
 #pragma once
 
 // The whole program: banner, window, initialisation, callbacks, main loop. Returns only

@@ -3,7 +3,7 @@
 // step, and never go back, so a late step only delays a switch and never skips one.
 #include "shell/timeline.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include "effects/colour.h"
 #include "effects/scrollers.h"
@@ -11,8 +11,8 @@
 #include "effects/stars.h"
 #include "effects/titlepicture.h"
 #include "image/texture.h"
-#include "music/listener.h"
 #include "platform/frame.h"
+#include "platform/musiclink.h"
 #include "shell/democlock.h"
 #include "shell/musicseek.h"
 #include "shell/steps.h"

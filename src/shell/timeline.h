@@ -23,7 +23,7 @@ TimelineState &timelineState();
 // by the caller for the whole step), up to but not including its presentation.
 void showStep();
 
-// The GLUT display callback. Waiting for the song: the title, and the clock held at zero.
+// The window's frame handler. Waiting for the song: the title, and the clock held at zero.
 // Playing: every step due since the last presentation (see steps.h), the last one drawn,
 // then the frame presented.
 void display();

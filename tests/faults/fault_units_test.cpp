@@ -21,9 +21,9 @@
 
 #include "image/ppm.h"
 #include "music/message.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/ports_record.h"
+#include "platform/desktop/memory.h"
+#include "platform/desktop/ports.h"
+#include "platform/desktop/ports_record.h"
 
 namespace fs = std::filesystem;
 

@@ -23,8 +23,8 @@
 #include "music/listener.h"
 #include "music/message.h"
 #include "platform/frame.h"
-#include "platform/ports.h"
-#include "platform/process.h"
+#include "platform/desktop/ports.h"
+#include "platform/desktop/process.h"
 #include "recording_gl.h"
 #include "shell/keys.h"
 #include "shell/pause.h"
@@ -108,7 +108,7 @@ struct SilentPlayerKeys : ::testing::Test {
     // or −1 when it had not returned after 3 s (the player is then let go, so that it returns).
     long pressTimed(unsigned char code) {
         auto start = std::chrono::steady_clock::now();
-        std::future<void> pressed = std::async(std::launch::async, [code] { key(code, 0, 0); });
+        std::future<void> pressed = std::async(std::launch::async, [code] { key(code); });
         if (pressed.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
             player.release();
             pressed.wait();
@@ -150,7 +150,7 @@ TEST(ScreenshotKey, SelectsTheBackBufferOfTheShowsFrameWithoutAGlError) {
         recgl::setFramebufferObjects(offscreen);
         ASSERT_EQ(openFrame(), offscreen);
         size_t from = recgl::calls().size();
-        key(keyScreenshot, 0, 0);
+        key(keyScreenshot);
         long draw = recgl::find("glDrawBuffer", from);
         ASSERT_GE(draw, 0) << "the s key keeps its glDrawBuffer call";
         GLenum buffer = GLenum(recgl::calls()[size_t(draw)].args[0]);

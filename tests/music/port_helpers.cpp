@@ -10,7 +10,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/ports.h"
+#include "platform/desktop/ports.h"
 #include "testfiles.h"
 
 ScopedPortDirectory::ScopedPortDirectory() : dir(makeTempDir()) {

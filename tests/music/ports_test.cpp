@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "music/message.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
-#include "platform/tasks.h"
+#include "platform/desktop/memory.h"
+#include "platform/desktop/ports.h"
+#include "platform/desktop/tasks.h"
 #include "port_helpers.h"
 #include "testfiles.h"
 

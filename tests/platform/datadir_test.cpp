@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/datadir.h"
+#include "platform/desktop/datadir.h"
 #include "testfiles.h"
 
 namespace {

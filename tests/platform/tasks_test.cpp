@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/tasks.h"
+#include "platform/desktop/tasks.h"
 
 namespace {
 

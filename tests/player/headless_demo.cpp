@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "music/listener.h"
-#include "platform/ports.h"
-#include "platform/shellrun.h"
+#include "platform/desktop/ports.h"
+#include "platform/desktop/shellrun.h"
 #include "recording_gl.h"
-#include "shell/musiclink.h"
+#include "platform/musiclink.h"
 
 int main() {
     startMusic();

@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "music/message.h"
-#include "platform/ports.h"
-#include "platform/tasks.h"
+#include "platform/desktop/ports.h"
+#include "platform/desktop/tasks.h"
 #include "process_helpers.h"
 #include "test_paths.h"
 

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "music/listener.h"
-#include "platform/ports.h"
-#include "platform/process.h"
-#include "platform/shellrun.h"
+#include "platform/desktop/ports.h"
+#include "platform/desktop/process.h"
+#include "platform/desktop/shellrun.h"
 #include "platform/time.h"
 #include "shell/democlock.h"
 #include "shell/keys.h"
-#include "shell/musiclink.h"
+#include "platform/musiclink.h"
 #include "shell/pause.h"
 #include "song.h"
 #include "player_run.h"
@@ -52,10 +52,10 @@ TEST_F(PausePlayerTest, PauseHoldsTheClockAndSilencesTheSongResumeGoesOnInStep) 
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     int atPause = getTime();
     double pausedAt = monotonicSeconds();
-    key(keyPause, 0, 0);
+    key(keyPause);
     ASSERT_TRUE(showPaused());
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    key(keyPause, 0, 0);
+    key(keyPause);
     double pausedFor = monotonicSeconds() - pausedAt;
     int atResume = getTime();
     EXPECT_LE(std::abs(atResume - atPause), 2) << "the clock goes on from where it was paused";

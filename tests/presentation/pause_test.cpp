@@ -15,7 +15,7 @@
 #include "music/listener.h"
 #include "music/message.h"
 #include "platform/frame.h"
-#include "platform/ports.h"
+#include "platform/desktop/ports.h"
 #include "platform/time.h"
 #include "recording_gl.h"
 #include "shell/democlock.h"
@@ -108,7 +108,7 @@ struct PauseTest : ::testing::Test {
 TEST_F(PauseTest, SpaceHoldsTheClockAndThePlayerAndResumesBothWhereTheyStood) {
     setVirtualTime(5012, 340000);  // 12.34 s into the song
     ASSERT_EQ(getTime(), 1234);
-    key(keyPause, 0, 0);
+    key(keyPause);
     EXPECT_TRUE(showPaused());
     EXPECT_EQ(recgl::glut().idle, nullptr) << "no frames are asked for while paused";
 
@@ -116,10 +116,10 @@ TEST_F(PauseTest, SpaceHoldsTheClockAndThePlayerAndResumesBothWhereTheyStood) {
     setVirtualTime(5019, 0);
     EXPECT_EQ(getTime(), 1900);
     // ... and the resume cuts the paused time out.
-    key(keyPause, 0, 0);
+    key(keyPause);
     EXPECT_FALSE(showPaused());
     EXPECT_EQ(getTime(), 1234);
-    EXPECT_EQ(recgl::glut().idle, &idle);
+    EXPECT_NE(recgl::glut().idle, nullptr) << "frames are asked for again";
     setVirtualTime(5020, 0);
     EXPECT_EQ(getTime(), 1334);
 
@@ -127,7 +127,7 @@ TEST_F(PauseTest, SpaceHoldsTheClockAndThePlayerAndResumesBothWhereTheyStood) {
 }
 
 TEST_F(PauseTest, WhilePausedTheDisplayCallbackShowsTheHeldFrameWithoutDrawing) {
-    key(keyPause, 0, 0);
+    key(keyPause);
     ASSERT_TRUE(showPaused());
     setWindowSize(1920, 1080);  // a resize while paused asks for a redisplay
     size_t from = recgl::calls().size();
@@ -144,7 +144,7 @@ TEST_F(PauseTest, WhilePausedTheDisplayCallbackShowsTheHeldFrameWithoutDrawing) 
 
 TEST_F(PauseTest, BeforeTheSongPlaysSpaceDoesNothing) {
     playingSong = 0;
-    key(keyPause, 0, 0);
+    key(keyPause);
     EXPECT_FALSE(showPaused());
     EXPECT_EQ(recgl::find("glutIdleFunc"), -1);
     EXPECT_TRUE(player.commands().empty());
@@ -152,9 +152,9 @@ TEST_F(PauseTest, BeforeTheSongPlaysSpaceDoesNothing) {
 
 TEST_F(PauseTest, APauseWithThePlayerGoneStillHoldsThePicture) {
     player.stop();
-    key(keyPause, 0, 0);
+    key(keyPause);
     EXPECT_TRUE(showPaused());
-    key(keyPause, 0, 0);
+    key(keyPause);
     EXPECT_FALSE(showPaused());
 }
 

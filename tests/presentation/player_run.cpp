@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/ports.h"
-#include "platform/process.h"
+#include "platform/desktop/ports.h"
+#include "platform/desktop/process.h"
 #include "platform/time.h"
 #include "testfiles.h"
 

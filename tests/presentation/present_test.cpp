@@ -9,7 +9,7 @@
 
 #include "image/texture.h"
 #include "platform/frame.h"
-#include "platform/process.h"
+#include "platform/desktop/process.h"
 #include "recording_gl.h"
 #include "shell/keys.h"
 #include "shell/startup.h"
@@ -195,7 +195,7 @@ TEST_F(StartupFrameTest, TheShowDrawsIntoTheFrameFromItsFirstClearAndTheScreensh
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<unsigned char>(i * 7);
     recgl::setFramebuffer(frame);
     size_t from = recgl::calls().size();
-    key('s', 0, 0);
+    key('s');
     long read = recgl::find("glReadPixels", from);
     ASSERT_GE(read, 0);
     EXPECT_EQ(recgl::calls()[read].args[2], 640);

@@ -53,7 +53,7 @@ TEST(Overlay, DrawnOverTheWindowOnlyAndEveryStateGivenBack) {
     const recgl::State before = recgl::state();
 
     for (bool on : {false, true}) {
-        if (on) key(keyInfo, 0, 0);
+        if (on) key(keyInfo);
         ASSERT_EQ(overlayShown(), on);
         size_t from = recgl::calls().size();
         presentFrame();
@@ -85,7 +85,7 @@ TEST(Overlay, DrawnOverTheWindowOnlyAndEveryStateGivenBack) {
         EXPECT_EQ(after.modelviewDepth, before.modelviewDepth);
         EXPECT_EQ(after.errors, 0);
     }
-    key(keyInfo, 0, 0);
+    key(keyInfo);
     EXPECT_FALSE(overlayShown());
     setWindowOverlay(nullptr);
 }
@@ -95,13 +95,13 @@ TEST(Overlay, NeverInACapture) {
     ASSERT_TRUE(openFrame());
     setWindowOverlay(drawOverlayInWindow);
     texture[slotFont] = TiledTexture{10, 256, 256, 1, 1};
-    key(keyInfo, 0, 0);
+    key(keyInfo);
     setPresentToWindow(false);  // as a capture has it
     size_t from = recgl::calls().size();
     presentFrame();
     EXPECT_TRUE(recgl::quads(from).empty());
     setPresentToWindow(true);
-    key(keyInfo, 0, 0);
+    key(keyInfo);
     setWindowOverlay(nullptr);
 }
 

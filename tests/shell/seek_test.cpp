@@ -20,7 +20,8 @@
 #include "image/texture.h"
 #include "music/listener.h"
 #include "platform/frame.h"
-#include "platform/ports.h"
+#include "platform/window.h"
+#include "platform/desktop/ports.h"
 #include "platform/random.h"
 #include "platform/time.h"
 #include "recording_gl.h"
@@ -130,24 +131,24 @@ TEST_F(SeekTest, TheShowPlaysOnFromTheMomentSoughtAsIfItHadPlayedThere) {
 TEST_F(SeekTest, FrameStepsPauseFirstAndGoOneCentisecondEitherWay) {
     seekShow(1599);
     recgl::forgetCalls();
-    key(keyStepForward, 0, 0);
+    key(keyStepForward);
     EXPECT_TRUE(showPaused());
     EXPECT_EQ(recgl::glut().idle, nullptr) << "stepping paused the show";
     ASSERT_EQ(lastShowStep(), 1600);
     EXPECT_EQ(drawn(), reference().frames.at(1600));
     recgl::forgetCalls();
-    key(keyStepBack, 0, 0);
+    key(keyStepBack);
     ASSERT_EQ(lastShowStep(), 1599);
     EXPECT_EQ(drawn(), reference().frames.at(1599));
     recgl::forgetCalls();
-    key(keyStepForward, 0, 0);
+    key(keyStepForward);
     EXPECT_EQ(drawn(), reference().frames.at(1600));
     // Seeks while paused stay paused; the resume goes on from the frame shown.
-    specialKey(GLUT_KEY_RIGHT, 0, 0);
+    specialKey(keyRight);
     EXPECT_TRUE(showPaused());
     EXPECT_EQ(lastShowStep(), 2100);
     at(900);  // however long the pause lasted
-    key(keyPause, 0, 0);
+    key(keyPause);
     EXPECT_FALSE(showPaused());
     EXPECT_EQ(getTime(), 2100);
 }
@@ -163,10 +164,12 @@ TEST_F(SeekTest, KeysSeekByTheirAmountsAndNotBeforeTheSong) {
         {GLUT_KEY_HOME, 9000, 0},     {GLUT_KEY_PAGE_DOWN, 3000, 5001}, {GLUT_KEY_PAGE_UP, 3000, 2626},
         {GLUT_KEY_F1, 3000, 3000},    {GLUT_KEY_INSERT, 3000, 3000},
     };
+    // Through the desktop window, which hands the show its own key codes and drops the others.
+    runWindow(WindowHandlers{showFrame, key, specialKey});
     recgl::setRecording(false);
     for (const Case &c : cases) {
         seekShow(c.from);
-        specialKey(c.key, 0, 0);
+        recgl::glut().special(c.key, 0, 0);
         EXPECT_EQ(lastShowStep(), c.to) << "key " << c.key << " from " << c.from;
     }
     recgl::setRecording(true);
@@ -174,8 +177,8 @@ TEST_F(SeekTest, KeysSeekByTheirAmountsAndNotBeforeTheSong) {
     playingSong = 0;
     at(500);
     display();
-    for (int k : {GLUT_KEY_RIGHT, GLUT_KEY_UP, GLUT_KEY_PAGE_DOWN}) specialKey(k, 0, 0);
-    key(keyStepForward, 0, 0);
+    for (int k : {keyRight, keyUp, keyPageDown}) specialKey(k);
+    key(keyStepForward);
     EXPECT_EQ(lastShowStep(), -1);
     EXPECT_FALSE(showPaused());
 }

@@ -11,9 +11,12 @@
 
 #include "image/texture.h"
 #include "platform/frame.h"
-#include "platform/process.h"
+#include "platform/window.h"
+#include "platform/desktop/process.h"
 #include "recording_gl.h"
 #include "shell/keys.h"
+#include "shell/pause.h"
+#include "platform/window.h"
 #include "shell/startup.h"
 #include "testfiles.h"
 
@@ -68,8 +71,8 @@ TEST_F(StartupTest, OpensTheWindowInitialisesAndEntersTheLoopInOrder) {
     EXPECT_EQ(g.title, "Corvalis v1.0");
     EXPECT_EQ(g.mainLoops, 1);
     EXPECT_NE(g.display, nullptr);
-    EXPECT_EQ(g.idle, &idle);
-    EXPECT_EQ(g.keyboard, &key);
+    EXPECT_NE(g.idle, nullptr);
+    EXPECT_NE(g.keyboard, nullptr);
     EXPECT_EQ(g.swaps, 2) << "both buffers cleared before the first frame";
 
     // Window first, then init's fixed state, blending off, the callbacks in order, the loop.
@@ -142,7 +145,7 @@ TEST_F(StartupTest, FullScreenStartGoesThroughTheFKeySoThatTheFirstFReturnsToThe
     EXPECT_TRUE(recgl::glut().fullScreen);
     EXPECT_LT(recgl::find("glutCreateWindow"), full);
     EXPECT_LT(full, recgl::find("glutMainLoop"));
-    key('f', 0, 0);
+    key('f');
     EXPECT_FALSE(recgl::glut().fullScreen) << "the key knows the window started full screen";
     EXPECT_GT(recgl::find("glutLeaveFullScreen"), full);
 }
@@ -168,34 +171,36 @@ struct KeyTest : ::testing::Test {
 
 TEST_F(KeyTest, UpperCaseAndOtherKeysDoNothing) {
     const unsigned char others[] = {'F', 'S', 'q', ' ', 'e', '\r', 155};
-    for (unsigned char c : others) key(c, 10, 10);
+    for (unsigned char c : others) key(c);
     EXPECT_TRUE(recgl::calls().empty()) << recgl::dump();
     EXPECT_EQ(exitStatus, -1);
 }
 
 TEST_F(KeyTest, FTogglesFullScreenAndBack) {
-    key('f', 0, 0);
+    key('f');
     EXPECT_TRUE(recgl::glut().fullScreen);
-    key('f', 0, 0);
+    key('f');
     EXPECT_FALSE(recgl::glut().fullScreen);
     EXPECT_EQ(recgl::names(), (std::vector<std::string>{"glutFullScreen", "glutLeaveFullScreen"}));
 }
 
 TEST_F(KeyTest, SWritesTheScreenshotFromTheBackBuffer) {
-    key('s', 0, 0);
+    key('s');
     EXPECT_EQ(recgl::names(), (std::vector<std::string>{"glDrawBuffer", "glutPostRedisplay", "glReadPixels"}));
     EXPECT_EQ(recgl::calls()[0].args[0], GL_BACK);
     EXPECT_EQ(readFile(dir + "/screenshot.ppm").size(), 921615u);
 }
 
 TEST_F(KeyTest, EscapeEndsTheProgramWithStatusZero) {
-    key(27, 0, 0);
+    key(27);
     EXPECT_EQ(exitStatus, 0);
 }
 
 TEST(Idle, OnlyAsksForTheNextFrame) {
     recgl::reset();
-    idle();
+    runWindow(WindowHandlers{showFrame, key, specialKey});
+    recgl::forgetCalls();
+    recgl::glut().idle();
     EXPECT_EQ(recgl::names(), (std::vector<std::string>{"glutPostRedisplay"}));
 }
 

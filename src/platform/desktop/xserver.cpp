@@ -1,7 +1,7 @@
 // Xvfb started with -displayfd: the server chooses a free display number and writes it to the
 // pipe once it accepts connections, so two runs never race for a number and nothing is
 // guessed (xvfb-run -a probes lock files, which races).
-#include "platform/xserver.h"
+#include "platform/desktop/xserver.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/memory.h"
-#include "platform/ports_internal.h"
-#include "platform/tasks.h"
+#include "platform/desktop/memory.h"
+#include "platform/desktop/ports_internal.h"
+#include "platform/desktop/tasks.h"
 
 namespace {
 // Closes a connection now; only the hub thread does this for registered sockets.

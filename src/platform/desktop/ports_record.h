@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "platform/ports.h"
+#include "platform/desktop/ports.h"
 
 using Clock = std::chrono::steady_clock;
 

@@ -1,5 +1,5 @@
 // The data folder: the working directory, the program's own folder, or the installed share/.
-#include "platform/datadir.h"
+#include "platform/desktop/datadir.h"
 
 #include <limits.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Program exit with registered clean-up steps.
-#include "platform/process.h"
+#include "platform/desktop/process.h"
 
 #include <cstdlib>
 #include <vector>

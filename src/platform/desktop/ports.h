@@ -12,26 +12,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/record.h"
+
 struct Task;
-
-// The standard message header: a list node of 14 bytes, then the reply port and the length.
-// Packed, native byte order. The pointer fields mean nothing across processes and travel as
-// zero; a message's reply port is kept beside it (setReplyPort), never in the header.
-struct __attribute__((packed)) Message {
-    uint32_t ln_Succ;
-    uint32_t ln_Pred;
-    uint8_t ln_Type;
-    int8_t ln_Pri;
-    uint32_t ln_Name;
-    uint32_t mn_ReplyPort;
-    uint16_t mn_Length;
-};
-static_assert(sizeof(Message) == 20, "the message header is 20 bytes");
-
-constexpr uint8_t NT_MESSAGE = 5;
-
-// Every record on the wire is this long, and its mn_Length says so. Ports carry nothing else.
-constexpr size_t portRecordSize = 1048;
 
 // A receiver drops a record that is not complete this long after its peer connected; a sender
 // gives up connecting to a port whose queue of connections stays full this long.

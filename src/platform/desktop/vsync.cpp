@@ -1,5 +1,5 @@
 // Swap interval through the GLX swap-control extensions, looked up at run time.
-#include "platform/vsync.h"
+#include "platform/window.h"
 
 #include <GL/glx.h>
 

@@ -1,5 +1,5 @@
 // The RAM: volume on Linux.
-#include "platform/volumes.h"
+#include "platform/desktop/volumes.h"
 
 #include <cstdlib>
 

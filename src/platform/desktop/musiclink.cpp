@@ -1,6 +1,6 @@
 // Music start and the way out: the listener task, the player's command line, and the ways
 // out that all end in leaveShow.
-#include "shell/musiclink.h"
+#include "platform/musiclink.h"
 
 #include <GL/freeglut.h>
 #include <signal.h>
@@ -11,10 +11,10 @@
 #include "music/listener.h"
 #include "music/message.h"
 #include "music/playercommand.h"
-#include "platform/ports.h"
-#include "platform/process.h"
-#include "platform/shellrun.h"
-#include "platform/tasks.h"
+#include "platform/desktop/ports.h"
+#include "platform/desktop/process.h"
+#include "platform/desktop/shellrun.h"
+#include "platform/desktop/tasks.h"
 #include "shell/democlock.h"
 
 Task *subtask = nullptr;

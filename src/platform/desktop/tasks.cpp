@@ -3,7 +3,7 @@
 // Invariant: a task's record is freed only once its thread has ended, and a task's ports are
 // deleted as its thread ends, so no port ever signals a freed task. A task that DeleteTask
 // cuts loose frees its own record when it ends.
-#include "platform/tasks.h"
+#include "platform/desktop/tasks.h"
 
 #include <pthread.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/ports.h"
+#include "platform/desktop/ports.h"
 
 struct Task {
     std::string name;

@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ports.h"
-#include "platform/ports_record.h"
+#include "platform/desktop/ports.h"
+#include "platform/desktop/ports_record.h"
 
 struct PortInternals {
     std::string path;             // socket file of a public port, "" for a private one

@@ -1,5 +1,5 @@
 // AllocMem and FreeMem over the C heap, with a count of blocks in use.
-#include "platform/memory.h"
+#include "platform/desktop/memory.h"
 
 #include <atomic>
 #include <cstdlib>

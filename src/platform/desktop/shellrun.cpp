@@ -1,5 +1,5 @@
 // The shell runner over posix_spawn.
-#include "platform/shellrun.h"
+#include "platform/desktop/shellrun.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/ports.h"
+#include "platform/desktop/ports.h"
 
 extern char **environ;
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/ports_internal.h"
+#include "platform/desktop/ports_internal.h"
 
 namespace {
 // Fills a socket address; false when the path does not fit.

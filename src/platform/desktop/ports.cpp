@@ -1,6 +1,6 @@
 // The port operations: creating and deleting ports, finding public ones by name, putting,
 // taking, waiting for and answering messages.
-#include "platform/ports.h"
+#include "platform/desktop/ports.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/memory.h"
-#include "platform/ports_internal.h"
-#include "platform/tasks.h"
+#include "platform/desktop/memory.h"
+#include "platform/desktop/ports_internal.h"
+#include "platform/desktop/tasks.h"
 
 namespace {
 // The calling task's port found by name: one at a time, as FindPort promises.

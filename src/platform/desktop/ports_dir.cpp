@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/ports.h"
+#include "platform/desktop/ports.h"
 
 namespace {
 const char *const privatePrefix = "corvalis-ports-";
