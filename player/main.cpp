@@ -68,7 +68,9 @@ enum class Ending { stopCommand, stopSignal, demoGone };
 Ending play(MsgPort *port, AudioOut *out) {
     const uint32_t mask = 1u << port->mp_SigBit;
     for (;;) {
-        WaitTimeout(mask, seekReportPending >= 0 ? seekWatchMs : watchIntervalMs);
+        // A paused song's new place is heard only after the resume: till then the usual interval.
+        const bool watchingSeek = seekReportPending >= 0 && !out->paused;
+        WaitTimeout(mask, watchingSeek ? seekWatchMs : watchIntervalMs);
         if (answerAll(port, out)) return Ending::stopCommand;
         reportSeekHeard(out);
         if (stopSignalled()) return Ending::stopSignal;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "music/message.h"
+#include "music/playercommand.h"
 #include "platform/desktop/ports.h"
 #include "platform/desktop/tasks.h"
 #include "platform/time.h"
@@ -81,6 +82,7 @@ void musichandler() {
             auto *music = reinterpret_cast<MusicMessage *>(m);
             int32_t command = music->command;
             noteReport(*music);
+            if (command != commandQuit) notePlayerSpoke();
             playingSong.store(flagAfter(command, playingSong.load(std::memory_order_relaxed)),
                               std::memory_order_relaxed);
             ReplyMsg(m);

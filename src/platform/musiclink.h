@@ -28,15 +28,20 @@ bool playingWithoutMusic();
 // ends the rest of the link and ends the show.
 void leaveShow();
 
-// Sends the command to the player and waits at most answerWaitMs for its answer. The answer's
-// command, or −1 when there was no player or no answer in time.
-int32_t tellPlayer(int32_t command);
+// Hands the command (with its text, "" for none) to the player and returns at once: the link
+// sends it and waits for the answer on its own, at most answerWaitMs, so that no key ever
+// holds the frame loop. One command at a time: the next only once playerAnswered has given
+// this one's outcome.
+void sendToPlayer(int32_t command, const char *text);
 
-// tellPlayer for a command with a text (the seek): the answer's text goes to *answer.
-int32_t tellPlayerText(int32_t command, const char *text, std::string *answer);
+// The outcome of the command sent last, once it is known, and only once: true with the
+// answer's command (−1: no player, or no answer in time) and its text; false while the command
+// is still on its way, or when there is none.
+bool playerAnswered(int32_t *command, std::string *text);
 
-// True when the last command found no player or went unanswered: the way out then treats the
-// player as gone and does not wait for it again. The next answer clears it.
+// True when the last command found no player or went unanswered and nothing has come from the
+// player since: the show then sends it nothing it can do without, and the way out does not
+// wait for it. An answer, or any report from the player, ends the silence.
 bool playerSilent();
 
 // The player's latest report 0 that followed a seek: the moment it named and when it came.

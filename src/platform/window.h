@@ -37,6 +37,11 @@ void setFramesRunning(bool on);
 // Full screen at the screen's own resolution (on), or back to the window (off).
 void setFullScreen(bool on);
 
+// Calls tick every ms milliseconds on the main thread, whether frames run or not (the music
+// link's commands are looked after there while the show is paused). A later call replaces the
+// tick.
+void everyMilliseconds(unsigned ms, void (*tick)());
+
 // Shows what was drawn into the window's back buffer.
 void swapWindow();
 

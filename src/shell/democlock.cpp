@@ -18,12 +18,20 @@ long shiftMs = 0;
 
 // 32-bit wrap-around arithmetic, done unsigned so that it is defined behaviour.
 int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+// A moment in microseconds as whole seconds and centiseconds (truncated, 0 … 99), the split
+// every reading makes.
+void split(long long us, int32_t *s, int32_t *h) {
+    long long sec = us >= 0 ? us / 1000000 : -((-us + 999999) / 1000000);
+    *s = wrap(sec);
+    *h = static_cast<int32_t>((us - sec * 1000000) / 10000);
+}
 }  // namespace
 
 int getTimeWithStatus(int mode) {
     TimeOfDay now = timeOfDay();
-    int32_t s = wrap(now.sec);
-    int32_t h = static_cast<int32_t>(static_cast<unsigned long>(now.usec) / 10000u);
+    int32_t s, h;
+    split(now.sec * 1000000LL + now.usec, &s, &h);
     switch (mode) {
         case clockReset:
             startSec = s;
@@ -41,14 +49,9 @@ int getTimeWithStatus(int mode) {
             if (held) return heldAt;
             break;
     }
-    if (shiftMs != 0) {
-        // The reading's moment, the shift taken off before the split into seconds and
-        // centiseconds, so that it is exact to the millisecond.
-        long long us = now.sec * 1000000LL + now.usec - shiftMs * 1000LL;
-        long long sec = us >= 0 ? us / 1000000 : -((-us + 999999) / 1000000);
-        s = wrap(sec);
-        h = static_cast<int32_t>((us - sec * 1000000) / 10000);
-    }
+    // The reading's moment, the shift taken off before the split into seconds and
+    // centiseconds, so that it is exact to the millisecond.
+    if (shiftMs != 0) split(now.sec * 1000000LL + now.usec - shiftMs * 1000LL, &s, &h);
     return wrap((int64_t(s) - startSec) * 100 + (int64_t(h) - startUSec));
 }
 
@@ -62,12 +65,17 @@ void holdClock(int centiseconds) {
 void releaseClock() { held = false; }
 
 void setClockReading(int centiseconds, bool paused) {
-    int32_t s = pauseSec, h = pauseUSec;
-    if (!paused) {
+    // The moment the reading is for (now, or the pause moment the resume counts from), shifted
+    // as every reading is, so that the very next reading gives `centiseconds`.
+    long long us;
+    if (paused) {
+        us = pauseSec * 1000000LL + pauseUSec * 10000LL;
+    } else {
         TimeOfDay now = timeOfDay();
-        s = wrap(now.sec);
-        h = static_cast<int32_t>(static_cast<unsigned long>(now.usec) / 10000u);
+        us = now.sec * 1000000LL + now.usec;
     }
+    int32_t s, h;
+    split(us - shiftMs * 1000LL, &s, &h);
     // The reading is (s − startSec) × 100 + (h − startUSec): keep the seconds, move the rest.
     startSec = s;
     startUSec = wrap(int64_t(h) - centiseconds);

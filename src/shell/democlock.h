@@ -20,7 +20,8 @@ void holdClock(int centiseconds);
 void releaseClock();
 
 // Moves the clock so that it reads `centiseconds` now, or, while it is paused (between its
-// pause and resume modes), so that it reads that from the resume on: a seek.
+// pause and resume modes), so that it reads that from the resume on: a seek. The shift of
+// setClockShiftMs is taken into account: the next reading gives `centiseconds`.
 void setClockReading(int centiseconds, bool paused);
 
 // Shifts what the clock reads by ms milliseconds (--audio-offset), for sound that reaches the

@@ -1,26 +1,38 @@
-// Telling the player of a seek and waiting, boundedly, for the sound of the new moment.
+// Where the music is sent after a seek, and how its landing is checked.
 #include "shell/musicseek.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <string>
+#include <cstdlib>
 
 #include "music/message.h"
+#include "platform/musiclink.h"
 #include "platform/time.h"
 #include "shell/democlock.h"
-#include "platform/musiclink.h"
 #include "shell/pause.h"
+#include "shell/playerqueue.h"
 #include "shell/seek.h"
 #include "shell/steps.h"
 
 namespace {
-struct Pending {
-    bool holding = false;
-    int32_t target = 0;       // the moment held, centiseconds
-    long reportsBefore = 0;   // seek reports that had come before this seek
-    long long sentUs = 0;     // when the command was answered
+// The longest a player is taken to need from a seek to its sound; a report that has not come
+// this long after the seek is no longer looked for.
+constexpr long longestSeekLatencyMs = 400;
+constexpr long reportGiveUpMs = 2000;
+
+struct Following {
+    bool on = false;
+    long songMs = 0;          // the moment the seek named
+    long reportsBefore = 0;   // seek reports that had come before it left
+    long long sentUs = 0;     // when it left
+    bool pausedWhenSent = false;
+    bool correction = false;  // it was itself sent after a landing too far off
 };
-Pending pending;
+Following following;
+long latencyMs = firstSeekLatencyMs;
 long songPositionMs = -1;
+bool seekOwed = false;          // a seek a silent player did not get
+bool nextIsCorrection = false;  // the seek queued now corrects a landing
 int32_t startMoment = 0;
 bool saidCannotSeek = false, saidNoAnswer = false;
 
@@ -35,61 +47,92 @@ long answeredSongMs(const std::string &text) {
     if (std::sscanf(text.c_str(), "at %ld %ld", &showMs, &songMs) != 2 || songMs < 0) return -1;
     return songMs;
 }
+
+// Queues a seek, or, while the player is silent, keeps it for when it speaks.
+void sendMusicToShow(bool correction) {
+    if (playingWithoutMusic()) return;
+    if (playerSilent()) {
+        seekOwed = true;
+        return;
+    }
+    nextIsCorrection = correction;
+    queueForPlayer(PlayerRequest::seek);
+}
 }  // namespace
 
 void seekWithMusic(int32_t target) {
     seekShow(target);
-    sendSeekToPlayer(lastShowStep());
+    followShowWithMusic();
 }
 
-void sendSeekToPlayer(int32_t moment) {
-    if (playingWithoutMusic()) return;  // no player to tell
+void followShowWithMusic() { sendMusicToShow(false); }
+
+std::string seekTextNow() {
+    const bool paused = showPaused();
+    // The song plays the offset's milliseconds ahead of the picture's reading. Paused, the
+    // player's report waits for the resume, as the picture does.
+    long ms = paused ? lastShowStep() * 10L + clockShiftMs() : getTime() * 10L + clockShiftMs() + latencyMs;
+    ms = std::max(0L, ms);
+    // Counted before the command goes: the report may come before its answer does.
+    following = Following{true, ms, lastSeekReport().count, nowUs(), paused, nextIsCorrection};
+    nextIsCorrection = false;
     char text[32];
-    std::snprintf(text, sizeof text, "seek %ld", long(moment) * 10);
-    std::string answer;
-    const int32_t got = tellPlayerText(commandSeek, text, &answer);
-    const long songMs = got == commandSeek ? answeredSongMs(answer) : -1;
-    if (songMs < 0) {
-        pending.holding = false;
-        bool &said = got == -1 ? saidNoAnswer : saidCannotSeek;
-        if (!said)
-            std::fputs(got == -1 ? "corvalis: the player did not answer the seek; the music goes on where it was\n"
-                                 : "corvalis: the player cannot seek; the music goes on where it was\n",
-                       stderr);
-        said = true;
+    std::snprintf(text, sizeof text, "seek %ld", ms);
+    return text;
+}
+
+void seekAnswered(int32_t answer, const std::string &text) {
+    const long songMs = answer == commandSeek ? answeredSongMs(text) : -1;
+    if (songMs >= 0) {
+        songPositionMs = songMs;
         return;
     }
-    songPositionMs = songMs;
-    if (showPaused()) return;  // the resume lets the music and the show go on together
-    pending.holding = true;
-    pending.target = moment;
-    pending.reportsBefore = lastSeekReport().count;
-    pending.sentUs = nowUs();
-    // Until the report, the clock reads the moment held.
-    setClockReading(moment, false);
+    following.on = false;
+    // A player that did not answer gets the music's place again once it speaks.
+    if (answer == -1) seekOwed = true;
+    bool &said = answer == -1 ? saidNoAnswer : saidCannotSeek;
+    if (!said)
+        std::fputs(answer == -1 ? "corvalis: the player did not answer the seek; the music goes on where it was\n"
+                                : "corvalis: the player cannot seek; the music goes on where it was\n",
+                   stderr);
+    said = true;
 }
 
-bool holdingForMusic() {
-    if (!pending.holding) return false;
+void followMusic() {
+    if (seekOwed && !playerSilent()) {
+        seekOwed = false;
+        sendMusicToShow(false);
+    }
+    if (!following.on) return;
     const SeekReport r = lastSeekReport();
     const long long now = nowUs();
-    if (r.count > pending.reportsBefore && r.showMs == long(pending.target) * 10) {
-        // The moment's sound was heard at r.atUs: the clock reads the moment then.
-        pending.holding = false;
-        setClockReading(pending.target + int32_t((now - r.atUs) / 10000), false);
-        return false;
+    if (r.count > following.reportsBefore && r.showMs == following.songMs) {
+        following.on = false;
+        if (showPaused()) return;  // paused again since: nothing to measure against
+        // Where the picture stood when the sound of the seek's moment was heard.
+        const long pictureMs = getTime() * 10L - long((now - r.atUs) / 1000) + clockShiftMs();
+        const long off = pictureMs - following.songMs;  // > 0: the picture is ahead
+        // A seek made while paused waited for the resume: it says nothing of the player's pace.
+        if (!following.pausedWhenSent) latencyMs = std::clamp(latencyMs + off, 0L, longestSeekLatencyMs);
+        if (std::labs(off) > landingToleranceMs && !following.correction) sendMusicToShow(true);
+        return;
     }
-    if (now - pending.sentUs > seekReportMs * 1000) {
-        pending.holding = false;
-        setClockReading(pending.target, false);
-        return false;
-    }
-    return true;
+    if (now - following.sentUs > reportGiveUpMs * 1000) following.on = false;
 }
+
+bool musicFollowing() { return following.on; }
 
 long lastSongPositionMs() { return songPositionMs; }
 
-bool musicHeld() { return pending.holding; }
+long seekLatencyMs() { return latencyMs; }
+
+void forgetMusicSeeks() {
+    following = Following{};
+    latencyMs = firstSeekLatencyMs;
+    songPositionMs = -1;
+    seekOwed = nextIsCorrection = false;
+    forgetPlayerRequests();
+}
 
 void setStartMoment(int32_t moment) { startMoment = moment; }
 

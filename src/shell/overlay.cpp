@@ -10,6 +10,7 @@
 #include "platform/frame.h"
 #include "platform/musiclink.h"
 #include "platform/time.h"
+#include "shell/catchup.h"
 #include "shell/democlock.h"
 #include "shell/musicseek.h"
 #include "shell/pause.h"
@@ -88,7 +89,11 @@ std::vector<std::string> overlayLines(const OverlayFacts &f) {
                   f.skippedPerSecond);
     lines.push_back(line);
     if (f.paused) lines.push_back("PAUSED");
-    if (f.holding) lines.push_back("SEEKING: WAITING FOR THE MUSIC");
+    if (f.behind > 0) {
+        std::snprintf(line, sizeof line, "CATCHING UP: %.2f S BEHIND", f.behind / 100.0);
+        lines.push_back(line);
+    }
+    if (f.following) lines.push_back("THE MUSIC IS FOLLOWING THE SEEK");
     if (f.audioOffsetMs != 0) {
         std::snprintf(line, sizeof line, "AUDIO OFFSET %+d MS", f.audioOffsetMs);
         lines.push_back(line);
@@ -109,7 +114,8 @@ void drawOverlayInWindow(int width, int height) {
                              rates.shownPerSecond,
                              rates.skippedPerSecond,
                              showPaused(),
-                             musicHeld(),
+                             musicFollowing(),
+                             stepsStillBehind(),
                              clockShiftMs()};
     const std::vector<std::string> lines = overlayLines(facts);
 

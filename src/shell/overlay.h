@@ -1,8 +1,9 @@
 // The information overlay (the i key): the demo clock, the effect, the song's position, frames
-// shown and steps skipped a second, paused or waiting for the music, the audio offset. It is
-// drawn with the show's own font atlas into the window after the frame has been copied there,
-// never into the show's 640×480 frame, so screenshots and captures never hold it; and it puts
-// back every piece of GL state it touches, so the next step draws as if it had not been.
+// shown and steps skipped a second, paused, catching up or the music following a seek, the
+// audio offset. It is drawn with the show's own font atlas into the window after the frame has
+// been copied there, never into the show's 640×480 frame, so screenshots and captures never
+// hold it; and it puts back every piece of GL state it touches, so the next step draws as if it
+// had not been.
 #pragma once
 
 #include <string>
@@ -19,7 +20,10 @@ struct OverlayFacts {
     bool playing;          // the song plays (else the title waits)
     long songMs;           // the song's position last named by the player after a seek; −1: none
     double framesPerSecond, skippedPerSecond;
-    bool paused, holding;  // holding: waiting for the player's sound after a seek
+    bool paused;
+    bool following;        // the music is on its way to the show's moment after a seek
+    int behind;            // steps the show is still catching up
+
     int audioOffsetMs;
 };
 std::vector<std::string> overlayLines(const OverlayFacts &f);

@@ -1,23 +1,22 @@
 // Pause and resume. The demo clock keeps counting between its pause and resume modes (only the
 // resume cuts the pause out), so no frame may be drawn while paused: frames stop running and
-// the frame handler only shows the held frame again. The player's
-// answer is awaited for a bounded time: without it the picture still pauses and resumes.
+// the frame handler only shows the held frame again. The commands go to the player without
+// waiting for it: a silent player never holds a key.
 #include "shell/pause.h"
 
-#include "music/message.h"
 #include "platform/frame.h"
+#include "platform/musiclink.h"
 #include "platform/window.h"
 #include "shell/democlock.h"
-#include "shell/keys.h"
-#include "platform/musiclink.h"
+#include "shell/playerqueue.h"
 #include "shell/timeline.h"
 
 namespace {
 bool paused = false;
 
-// Tells the player to pause or go on; without music there is none to tell.
+// Tells the player to pause or go on, without waiting for it; without music there is none.
 void pauseOrResumePlayer() {
-    if (!playingWithoutMusic()) tellPlayer(commandPauseResume);
+    if (!playingWithoutMusic()) queueForPlayer(PlayerRequest::pauseResume);
 }
 }  // namespace
 
@@ -29,7 +28,7 @@ void togglePause() {
         if (playingSong.load(std::memory_order_relaxed) == 0) return;
         // The sound already in the output buffer still plays after the pause command, and after
         // the resume the first new sample is heard one buffer late: the two cancel out, so the
-        // clock pauses when the command is sent and resumes when the answer comes.
+        // clock pauses and resumes with the key, and the commands follow at once.
         getTimeWithStatus(clockPause);
         pauseOrResumePlayer();
         paused = true;

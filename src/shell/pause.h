@@ -11,10 +11,9 @@ constexpr unsigned char keyPause = ' ';
 bool showPaused();
 
 // Space: pauses the show while the song plays, or resumes a paused show. Pausing takes the
-// clock's pause moment, then silences the player; resuming lets the player go on, then cuts
-// the paused time out of the clock. Each waits at most answerWaitMs for the player's answer
-// and goes on without it. While paused no frame is drawn: frames stop running and the
-// window shows the held frame.
+// clock's pause moment, then asks the player to pause; resuming asks it to go on, then cuts
+// the paused time out of the clock. Neither waits for the player. While paused no frame is
+// drawn: frames stop running and the window shows the held frame.
 void togglePause();
 
 // The window's frame handler: the next frame of the show, or, while paused, the held frame again

@@ -17,7 +17,9 @@
 #include "shell/keys.h"
 #include "platform/musiclink.h"
 #include "shell/overlay.h"
+#include "shell/musicseek.h"
 #include "shell/pause.h"
+#include "shell/playerqueue.h"
 #include "effects/scrolltexts.h"
 #include "shell/timeline.h"
 
@@ -62,7 +64,10 @@ void initShowState() {
 
 void init() {
     initShowState();
+    forgetMusicSeeks();
     startMusic();
+    // The player's answers are looked after with every frame, and on this tick while paused.
+    if (!playingWithoutMusic()) everyMilliseconds(playerTickMs, lookAfterPlayer);
     scrollText = defaultScroller;
     std::fputs("Setup completed!\n", stderr);
 }

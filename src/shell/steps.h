@@ -7,33 +7,45 @@
 // the ones before it run with their pixels skipped, which leaves every piece of show state as
 // drawing would (they make the same calls and the same random draws, only the rasteriser is
 // off).
+//
+// Every step runs, always, in order: a show that falls behind (a stopped process, a suspended
+// machine, a busy one) runs the steps it missed, within a budget per presentation, and so
+// never leaves the show a capture shows.
 #pragma once
 
 #include <cstdint>
 
-// A live show that falls further behind than this many steps (a quarter of a second: a
-// stalled or stopped process) jumps to the present instead of replaying what it missed, as
-// a late frame always did. Below it, every missed step is run, so ordinary hiccups and any
-// display refresh rate leave the show unchanged.
-constexpr int32_t maxCatchUpSteps = 25;
+// The longest a presentation spends on steps whose pixels are skipped, in microseconds. Half a
+// frame at 60 Hz: with the drawn step (a few milliseconds on a software rasteriser) the
+// presentation still fits in a frame, so a show catching up keeps moving on screen, while a
+// skipped step costs 1 to 30 µs, so each presentation replays 3 to 80 seconds of show a
+// second: a minute's stall is made good in well under a second, an hour's in a few.
+constexpr long catchUpBudgetUs = 8000;
 
 // Runs every step from the one after the last run up to and including `now` (from step 0
-// when none has run since forgetShowSteps). The last one is drawn when drawLast is set; all
+// when none has run since the show started). The last one is drawn when drawLast is set; all
 // others skip their pixels. Nothing runs when `now` is not past the last step. Returns how
 // many steps ran.
 int32_t runShowSteps(int32_t now, bool drawLast);
 
+// runShowSteps that stops early once budgetUs of real time have gone on skipped steps: the
+// step it stops at is drawn, and the next call goes on from there. Always runs (and draws) at
+// least one step when `now` is past the last one.
+int32_t runShowStepsWithin(int32_t now, long budgetUs);
+
 // How many steps lie between the last one run and `now`; 0 before the first step.
 int32_t stepsBehind(int32_t now);
 
-// Lets the steps before `now` go unrun: the next runShowSteps starts at `now`.
-void skipShowStepsTo(int32_t now);
-
-// Forgets the steps run and the snapshots kept on the way: the next runShowSteps starts again
-// at step 0 (the song starts anew).
+// Forgets the steps run and the snapshots kept on the way: the show's state as it stands is
+// its start, and the next runShowSteps begins at step 0 (start-up, tests).
 void forgetShowSteps();
 
-// The last step run, or −1 when none has run since forgetShowSteps.
+// The song starts anew (its report 0 after it stopped): the whole show is put back as it
+// stood before its first step, random sequence included, and the next runShowSteps begins at
+// step 0. The kept snapshots stay good: every run of the show is the same.
+void restartShow();
+
+// The last step run, or −1 when none has run since the show started.
 int32_t lastShowStep();
 
 // Makes `step` the last step run (−1: none), as when the show's state is put back to what it

@@ -14,7 +14,9 @@
 #include "platform/frame.h"
 #include "platform/musiclink.h"
 #include "shell/democlock.h"
+#include "shell/catchup.h"
 #include "shell/musicseek.h"
+#include "shell/playerqueue.h"
 #include "shell/steps.h"
 
 int32_t effectStartTime = 0;
@@ -127,6 +129,9 @@ void beginFrame(TimelineState &s) {
 void showStep() {
     TimelineState &s = timelineState();
     beginFrame(s);
+    // Every step starts from the resting texture, whatever the step before left bound (the
+    // title leaves its last tile), so that a step draws the same after a seek or a restart.
+    glBindTexture(GL_TEXTURE_2D, texture[slotSprites].first);
     const int32_t t = s.tmp;
 
     ColourRecord colour{1.0f, 1.0f, 1.0f, 1.0f};
@@ -162,24 +167,27 @@ void showStep() {
 }
 
 void display() {
+    lookAfterPlayer();
     if (playingSong.load(std::memory_order_relaxed) == 0) {
         // Waiting for the song: the clock is held at zero and the title shows at full
-        // brightness; the show's steps start from 0 once the song plays.
+        // brightness; when the song plays (again) the show starts from its very start.
         beginFrame(timelineState());
         getTimeWithStatus(clockReset);
         drawPicture();
-        forgetShowSteps();
+        restartShow();
         presentFrame();
         return;
     }
-    // After a seek the moment is held until the player's sound of it is heard.
-    if (startFromMoment() || holdingForMusic()) {
+    if (startFromMoment()) {
         if (frameIsOffscreen()) presentFrame();
         return;
     }
     const int32_t now = getTime();
-    if (stepsBehind(now) > maxCatchUpSteps) skipShowStepsTo(now);
+    // Behind (a stall, a busy machine): the missed steps run within a budget, the latest one
+    // reached is drawn, and the rest follow at the next presentations.
+    const int32_t ran = runShowStepsWithin(now, catchUpBudgetUs);
+    followCatchUp(stepsBehind(now));
     // With nothing new to draw, the held frame is shown again; without an offscreen frame
     // there is none to show.
-    if (runShowSteps(now, true) > 0 || frameIsOffscreen()) presentFrame();
+    if (ran > 0 || frameIsOffscreen()) presentFrame();
 }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -22,12 +23,15 @@
 
 #include "music/listener.h"
 #include "music/message.h"
+#include "music/playercommand.h"
 #include "platform/frame.h"
 #include "platform/desktop/ports.h"
 #include "platform/desktop/process.h"
 #include "recording_gl.h"
 #include "shell/keys.h"
+#include "shell/musicseek.h"
 #include "shell/pause.h"
+#include "shell/playerqueue.h"
 #include "testfiles.h"
 
 namespace {
@@ -95,6 +99,8 @@ struct SilentPlayerKeys : ::testing::Test {
         exitStatus = -1;
         playingSong = 1;
         player.start(dir + "/" + playerPortName);
+        forgetMusicSeeks();
+        forgetPlayerSilence();
     }
     void TearDown() override {
         player.stop();
@@ -118,20 +124,34 @@ struct SilentPlayerKeys : ::testing::Test {
     }
 };
 
-TEST_F(SilentPlayerKeys, SpacePausesAndResumesTheShowWithinTheBoundOfTheAnswer) {
+// Looks after the player, as the frames and the window's tick do, until done() or the time is up.
+bool lookAfterPlayerUntil(const std::function<bool()> &done, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        lookAfterPlayer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST_F(SilentPlayerKeys, SpacePausesAndResumesTheShowAtOnceTheCommandsFollowInPairs) {
     long pausing = pressTimed(keyPause);
     EXPECT_NE(pausing, -1) << "Space hung: no frame, no key, no way out";
-    EXPECT_LT(pausing, 1500);
+    EXPECT_LT(pausing, 100) << "Space waited for the player";
     EXPECT_TRUE(showPaused()) << "the picture is held even though the player did not answer";
     long resuming = pressTimed(keyPause);
     EXPECT_NE(resuming, -1) << "Space hung: no frame, no key, no way out";
-    EXPECT_LT(resuming, 1500);
+    EXPECT_LT(resuming, 100) << "Space waited for the player";
     EXPECT_FALSE(showPaused());
-    EXPECT_EQ(player.records, 2) << "pause, then resume, both sent";
+    // The resume leaves once the pause has had its half second: a player that was only stopped
+    // finds both waiting when it goes on, and stays in step.
+    EXPECT_TRUE(lookAfterPlayerUntil([this] { return player.records == 2; }, 3)) << "pause, then resume, both sent";
 }
 
 TEST_F(SilentPlayerKeys, AfterAnUnansweredCommandTheWayOutTreatsThePlayerAsGone) {
     ASSERT_NE(pressTimed(keyPause), -1);
+    ASSERT_TRUE(lookAfterPlayerUntil([] { return playerSilent(); }, 3)) << "the pause went unanswered";
     long leaving = pressTimed(keyEscape);
     EXPECT_NE(leaving, -1) << "Escape hung";
     EXPECT_LT(leaving, 400) << "the way out waited for the silent player again";

@@ -1,5 +1,6 @@
-// Space: the demo clock through its pause and resume modes, the player told with command 3,
-// no frame drawn while paused (the held frame shown again instead), nothing before the song.
+// Space: the demo clock through its pause and resume modes, the player told with command 3
+// (without the key waiting for it), no frame drawn while paused (the held frame shown again
+// instead), nothing before the song.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -14,13 +16,16 @@
 
 #include "music/listener.h"
 #include "music/message.h"
+#include "music/playercommand.h"
 #include "platform/frame.h"
 #include "platform/desktop/ports.h"
 #include "platform/time.h"
 #include "recording_gl.h"
 #include "shell/democlock.h"
 #include "shell/keys.h"
+#include "shell/musicseek.h"
 #include "shell/pause.h"
+#include "shell/playerqueue.h"
 #include "shell/steps.h"
 #include "testfiles.h"
 
@@ -94,6 +99,8 @@ struct PauseTest : ::testing::Test {
         setPresentToWindow(true);
         ASSERT_TRUE(openFrame());
         player.start(portDir);
+        forgetMusicSeeks();
+        forgetPlayerSilence();
     }
     void TearDown() override {
         if (showPaused()) togglePause();
@@ -123,6 +130,12 @@ TEST_F(PauseTest, SpaceHoldsTheClockAndThePlayerAndResumesBothWhereTheyStood) {
     setVirtualTime(5020, 0);
     EXPECT_EQ(getTime(), 1334);
 
+    // The commands follow without the keys waiting for them, in order, as the frames and the
+    // window's tick look after the player.
+    for (int i = 0; i < 400 && player.commands().size() < 2; ++i) {
+        lookAfterPlayer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_EQ(player.commands(), (std::vector<int32_t>{commandPauseResume, commandPauseResume}));
 }
 

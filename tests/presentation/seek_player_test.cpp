@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -70,19 +71,23 @@ TEST_F(SeekPlayerTest, TheSongGoesToTheMomentAndIsReportedWhenHeard) {
     double until = monotonicSeconds() + 15;
     while (playingSong.load() == 0 && monotonicSeconds() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_NE(playingSong.load(), 0) << "the player never reported that the song sounds";
-    getTimeWithStatus(clockReset);
-    setLastShowStep(0);  // the show has begun (no GL here: the seek's drawing is not under test)
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
 
     const long reportsBefore = lastSeekReport().count;
     double seekedAt = monotonicSeconds();
     // 128 s: the credits. The answer is awaited 500 ms at most; on a machine loaded enough to
     // miss that, the seek is simply sent again.
-    for (int attempt = 0; attempt < 10 && lastSongPositionMs() < 0; ++attempt) {
+    long songMs = -1;
+    for (int attempt = 0; attempt < 10 && songMs < 0; ++attempt) {
         seekedAt = monotonicSeconds();
-        sendSeekToPlayer(12800);
+        sendToPlayer(commandSeek, "seek 128000");
+        int32_t answer = -1;
+        std::string text;
+        while (!playerAnswered(&answer, &text)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        long showMs = -1;
+        if (answer == commandSeek && std::sscanf(text.c_str(), "at %ld %ld", &showMs, &songMs) != 2) songMs = -1;
     }
-    EXPECT_NEAR(lastSongPositionMs(), 128000, 30) << "the player answers where it went";
+    EXPECT_NEAR(songMs, 128000, 30) << "the player answers where it went";
     until = monotonicSeconds() + 2;
     while (lastSeekReport().count == reportsBefore && monotonicSeconds() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -20,14 +20,18 @@ TEST(Overlay, LinesTellTheClockTheEffectTheSongTheRatesAndTheStates) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {{12345, 5, true, -1, 60, 40, false, false, 0},
+        {{12345, 5, true, -1, 60, 40, false, false, 0, 0},
          {"CLOCK 12345 CS  123.45 S", "EFFECT 5: CREDITS", "60 FRAMES SHOWN, 40 STEPS SKIPPED A SECOND"}},
-        {{0, 0, false, -1, 100, 0, false, false, 0},
+        {{0, 0, false, -1, 100, 0, false, false, 0, 0},
          {"CLOCK 0 CS  0.00 S", "WAITING FOR THE SONG", "100 FRAMES SHOWN, 0 STEPS SKIPPED A SECOND"}},
-        {{21500, 8, true, 128010, 0, 0, true, true, -150},
+        {{21500, 8, true, 128010, 0, 0, true, true, 0, -150},
          {"CLOCK 21500 CS  215.00 S", "EFFECT 8: CLOSING SCROLLER", "SONG AT 128.01 S WHEN LAST SOUGHT",
-          "0 FRAMES SHOWN, 0 STEPS SKIPPED A SECOND", "PAUSED", "SEEKING: WAITING FOR THE MUSIC", "AUDIO OFFSET -150 MS"}},
-        {{100, 42, true, -1, 1, 2, false, false, 20},  // an effect number out of range names none
+          "0 FRAMES SHOWN, 0 STEPS SKIPPED A SECOND", "PAUSED", "THE MUSIC IS FOLLOWING THE SEEK",
+          "AUDIO OFFSET -150 MS"}},
+        {{3600, 2, true, -1, 60, 9000, false, false, 123456, 0},  // a stall being replayed
+         {"CLOCK 3600 CS  36.00 S", "EFFECT 2: FIREWORKS", "60 FRAMES SHOWN, 9000 STEPS SKIPPED A SECOND",
+          "CATCHING UP: 1234.56 S BEHIND"}},
+        {{100, 42, true, -1, 1, 2, false, false, 0, 20},  // an effect number out of range names none
          {"CLOCK 100 CS  1.00 S", "EFFECT 42: TITLE, THEN THE WHEEL TEXTS TO COME",
           "1 FRAMES SHOWN, 2 STEPS SKIPPED A SECOND", "AUDIO OFFSET +20 MS"}},
     };

@@ -1,9 +1,10 @@
 // Show steps through the recording GL on the virtual clock: whatever the presentation rate,
 // every presentation draws what a machine drawing one frame per centisecond draws at that
-// moment; skipped steps leave the show's state exactly as drawn ones; a long stall jumps;
+// moment; skipped steps leave the show's state exactly as drawn ones; a stall is replayed;
 // the waiting state runs no step.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@
 #include "recording_gl.h"
 #include "show_state.h"
 #include "shell/democlock.h"
+#include "shell/seek.h"
 #include "shell/snapshot.h"
 #include "shell/steps.h"
 #include "shell/timeline.h"
@@ -55,6 +57,14 @@ struct StepsTest : ::testing::Test {
         recgl::forgetCalls();
         display();
         return fingerprint(recgl::quads());
+    }
+    // Presents at `us` until the show stands exactly at that moment (a catch-up may take more
+    // than one presentation on a slow or loaded machine).
+    static void presentUntilExact(long us) {
+        for (int i = 0; i < 100000; ++i) {
+            presentAt(us);
+            if (lastShowStep() == getTime()) return;
+        }
     }
 };
 
@@ -148,27 +158,60 @@ TEST_F(StepsTest, StepsBetweenPresentationsDrawNothingAndSeeTheirOwnCentisecond)
     EXPECT_EQ(getTime(), 17) << "the clock is released after the steps";
 }
 
-TEST_F(StepsTest, FallingFarBehindJumpsInsteadOfReplaying) {
+// The show as a 100 fps capture has it after `step`: every step from 0, on a fresh show.
+ShowSnapshot showAfter(int32_t step) {
+    StepsTest::freshShow();
+    recgl::setRecording(false);
+    runShowSteps(step, false);
+    return takeSnapshot();
+}
+
+TEST_F(StepsTest, AStallIsReplayedStepByStepAndTheShowIsExactAgain) {
+    // Stopped in the fireworks (sparks launch on whole centiseconds, with random draws): every
+    // spark after the stall must be the one the show as made has.
     struct Case {
-        long from, to;  // presentations at these centiseconds
-        long steps;     // steps the second one runs
+        const char *what;
+        long stallCs;
     };
-    const Case cases[] = {
-        {1000, 1025, 25},  // a quarter of a second behind: every step replayed
-        {1000, 1026, 1},   // more: only the present one
-        {1000, 1200, 1},   // a 2-second stall
-        {0, 0, 0},         // the same centisecond again: nothing new
-    };
+    const Case cases[] = {{"2 s", 200}, {"60 s", 6000}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        SCOPED_TRACE(c.what);
         freshShow();
         recgl::setRecording(false);
-        presentAt(c.from * 10000);
-        long before = stepCounts().run;
-        presentAt(c.to * 10000);
-        EXPECT_EQ(stepCounts().run - before, c.steps);
-        EXPECT_EQ(lastShowStep(), c.to);
+        for (long cs = 3000; cs <= 3100; ++cs) presentAt(cs * 10000);
+        // The process stood still; its next presentation finds the clock far ahead, and the
+        // presentations after it come at 60 Hz while the show catches up.
+        long at = (3100 + c.stallCs) * 10000;
+        int presentations = 0;
+        int32_t previous = lastShowStep();
+        do {
+            presentAt(at);
+            ++presentations;
+            ASSERT_GT(lastShowStep(), previous) << "every presentation moves the show on";
+            ASSERT_LE(lastShowStep(), at / 10000);
+            previous = lastShowStep();
+            at += 16667;
+        } while (lastShowStep() < (at - 16667) / 10000 && presentations < 10000);
+        const int32_t reached = lastShowStep();
+        const ShowSnapshot caughtUp = takeSnapshot();
+        EXPECT_TRUE(sameShow(caughtUp, showAfter(reached))) << "the show after the stall is the show as made at "
+                                                           << reached;
     }
+}
+
+TEST_F(StepsTest, APresentationSpendsItsBudgetThenDrawsTheStepItReached) {
+    recgl::setRecording(false);
+    presentAt(0);
+    const long before = stepCounts().run, drawnBefore = stepCounts().drawn;
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t ran = runShowStepsWithin(360000, catchUpBudgetUs);  // an hour behind
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(stepCounts().run - before, ran);
+    EXPECT_EQ(stepCounts().drawn - drawnBefore, 1) << "the step it stopped at is drawn";
+    EXPECT_GT(ran, 1);
+    EXPECT_LT(lastShowStep(), 360000) << "an hour is not replayed in one presentation";
+    EXPECT_LT(ms, 200.0) << "the budget bounds a presentation";
+    EXPECT_EQ(runShowStepsWithin(lastShowStep(), catchUpBudgetUs), 0) << "nothing new: nothing runs";
 }
 
 TEST_F(StepsTest, TheFirstPresentationRunsFromStepZero) {
@@ -191,6 +234,37 @@ TEST_F(StepsTest, WaitingForTheSongRunsNoStepAndStartsAgainFromZero) {
     presentAt(9030000);
     EXPECT_EQ(stepCounts().run - before, 4) << "steps 0 … 3";
     EXPECT_EQ(lastShowStep(), 3);
+}
+
+TEST_F(StepsTest, ASongStartedAgainAfterAStopIsTheShowFromItsVeryStart) {
+    const ShowSnapshot fresh = showAfter(2900);
+    freshShow();
+    recgl::setRecording(false);
+    // Stopped in the credits: particles in flight, the caption reset, effects counted, the
+    // random sequence far along.
+    runShowSteps(13100, false);
+    playingSong = 0;  // report 2: the title again
+    setVirtualTime(songStart + 200, 0);
+    display();
+    playingSong = 1;  // report 0 again: its clock counts from the last waiting frame
+    for (long cs = 0; cs <= 2900; cs += 50) presentUntilExact(200000000L + cs * 10000);
+    EXPECT_EQ(lastShowStep(), 2900);
+    EXPECT_TRUE(sameShow(takeSnapshot(), fresh)) << "the run after the restart is the show as made";
+}
+
+TEST_F(StepsTest, EveryStepBeginsWithTheRestingTextureBound) {
+    // The title leaves one of its tiles bound; a step put back from a snapshot after it, which
+    // draws stars before anything binds, must still show the star cell of the resting texture.
+    recgl::setRecording(false);
+    runShowSteps(3700, false);  // the fireworks passed: their snapshots are kept
+    seekShow(450);              // back to the title fading, its tiles bound last
+    ASSERT_NE(recgl::state().boundTexture, texture[slotSprites].first);
+    recgl::setRecording(true);
+    recgl::forgetCalls();
+    seekShow(3501);  // the snapshot after step 3500 put back, then step 3501 drawn
+    const std::vector<recgl::Quad> drawn = recgl::quads();
+    ASSERT_FALSE(drawn.empty());
+    for (const recgl::Quad &q : drawn) ASSERT_EQ(q.texture, texture[slotSprites].first);
 }
 
 }  // namespace

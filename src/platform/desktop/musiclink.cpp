@@ -71,12 +71,14 @@ void watchWaysOut(int) {
 
 void onWindowClose() { leaveShow(); }
 
-// Sends the player the stop command. When no answer comes in time, or an earlier command
-// already went unanswered (the player is then not waited for again), the player may be stopped
-// (SIGSTOP, a debugger): it is let go on, so that it sees the way out and leaves by itself
-// before closeMusicLink has to end it.
+// Sends the player the stop command, once the command on its way (if any) has its outcome.
+// When that takes longer than an answer may, or no answer comes, or the player was already
+// silent, the player may be stopped (SIGSTOP, a debugger): it is let go on, so that it sees
+// the way out and leaves by itself before closeMusicLink has to end it.
 void stopPlayer() {
-    if (!playerSilent() && tellPlayer(commandStop) != -1) return;
+    if (waitForPlayerCommand(answerWaitMs) && !playerSilent() &&
+        SendMessageWithin(playerPortName, commandStop, answerWaitMs) != -1)
+        return;
     for (pid_t pid : runningChildren()) kill(pid, SIGCONT);
 }
 
@@ -114,7 +116,10 @@ void startListenerAndPlayer() {
 }  // namespace
 
 void startMusic() {
-    if (subtask) endListener();  // started again in one process (tests): the old one goes first
+    // Started again in one process (tests): the old link goes first.
+    if (subtask) endListener();
+    waitForPlayerCommand(answerWaitMs);
+    endPlayerCommands();
     playingSong.store(0, std::memory_order_relaxed);
     forgetPlayerSilence();
     leaveAsked.store(false);
@@ -147,6 +152,8 @@ void leaveShow() {
     // Without music there is no player to stop and no listener or port folder to end.
     if (!silent) {
         if (playingSong.load(std::memory_order_relaxed) != 0) stopPlayer();
+        waitForPlayerCommand(answerWaitMs);
+        endPlayerCommands();
         endListener();
     }
     exitProgram(0);

@@ -56,6 +56,19 @@ void idle() {
     glutPostRedisplay();
 }
 
+void (*tickHandler)() = nullptr;
+unsigned tickMs = 0;
+bool tickPending = false;  // a GLUT timer for onTick is waiting to fire
+
+// GLUT's timers fire once: each tick asks for the next.
+void onTick(int) {
+    tickPending = false;
+    if (!tickHandler) return;
+    tickHandler();
+    glutTimerFunc(tickMs, onTick, 0);
+    tickPending = true;
+}
+
 void onKeyboard(unsigned char code, int, int) {
     if (handlers.key) handlers.key(code);
 }
@@ -107,6 +120,15 @@ void setFullScreen(bool on) {
         glutFullScreen();
     else
         glutLeaveFullScreen();
+}
+
+void everyMilliseconds(unsigned ms, void (*tick)()) {
+    tickHandler = tick;
+    tickMs = ms;
+    if (tick && !tickPending) {
+        glutTimerFunc(ms, onTick, 0);
+        tickPending = true;
+    }
 }
 
 void swapWindow() { glutSwapBuffers(); }
