@@ -10,8 +10,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "music/message.h"
@@ -184,6 +186,36 @@ TEST_F(PlayerProcessTest, WithNoDemoportItLeavesAtOnce) {
     player.pid = 0;
     EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_FALSE(socketFileExists(playerPortName));
+}
+
+// Voluntary context switches of the process's main thread so far: each wake-up of its loop.
+long mainThreadWakeUps(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    return -1;
+}
+
+TEST_F(PlayerProcessTest, PausedAfterASeekItWaitsItsUsualIntervalAndReportsTheSeekAtTheResume) {
+    startPlayer(shortSong());
+    ASSERT_EQ(reportsAfter(2, 10000), (std::vector<int32_t>{commandSongLoading, commandSongPlays}));
+    ASSERT_EQ(SendMessage(playerPortName, commandPauseResume), commandPauseResume);
+    std::string answer;
+    ASSERT_EQ(SendTextWithin(playerPortName, commandSeek, "seek 1000", 1000, &answer), commandSeek);
+    EXPECT_EQ(answer.rfind("at 1000 ", 0), 0u) << answer;
+    // The seek's sound comes only after the resume: meanwhile the player looks after the demo at
+    // its usual pace (about five times a second), not every 2 ms with a connection each time.
+    const long before = mainThreadWakeUps(player.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long woke = mainThreadWakeUps(player.pid) - before;
+    ASSERT_GE(before, 0);
+    EXPECT_LT(woke, 50) << "the paused player polled for the seek's sound";
+    EXPECT_EQ(reportsAfter(3, 100).size(), 2u) << "no report while paused";
+    ASSERT_EQ(SendMessage(playerPortName, commandPauseResume), commandPauseResume);
+    EXPECT_EQ(reportsAfter(3, 3000), (std::vector<int32_t>{commandSongLoading, commandSongPlays, commandSongPlays}))
+        << "the seek's report once its sound is heard, after the resume";
+    EXPECT_EQ(SendMessage(playerPortName, commandStop), commandStop);
 }
 
 TEST_F(PlayerProcessTest, StaleSocketFileOfAKilledPlayerDoesNotStopTheNextOne) {

@@ -183,6 +183,64 @@ TEST_F(SeekTest, KeysSeekByTheirAmountsAndNotBeforeTheSong) {
     EXPECT_FALSE(showPaused());
 }
 
+// The show as a capture has it after `step`: every step from 0 on a fresh show.
+ShowSnapshot showAfter(int32_t step) {
+    freshShow();
+    runShowSteps(step, false);
+    return takeSnapshot();
+}
+
+TEST_F(SeekTest, SnapshotsKeptAfterAStallAreTheShowAsMade) {
+    // Played to 7 s, the process stood still 2 s, played on to 13 s; Home, played to 13 s
+    // again; then back to 11.50 s: what is put back is the show's own state there.
+    for (long c = 1; c <= 700; ++c) {
+        at(c);
+        display();
+    }
+    for (long c = 900; c <= 1300; ++c) {
+        at(c);
+        display();
+    }
+    ASSERT_EQ(lastShowStep(), 1300);
+    seekShow(0);
+    for (long c = 1; c <= 1300; ++c) {
+        at(1300 + c);
+        display();
+    }
+    seekShow(1150);
+    const ShowSnapshot sought = takeSnapshot();
+    EXPECT_TRUE(sameShow(sought, showAfter(1150)));
+    EXPECT_EQ(sought.effectStartTime, 750) << "the wheel texts began when the show has them begin";
+}
+
+TEST_F(SeekTest, WithAnAudioOffsetASeekLandsOnItsMomentAndTheShowStepsOnFromIt) {
+    // Playing and paused, with the picture shown earlier or later than the sound.
+    for (int shiftMs : {-1000, -260, 0, 450, 2000}) {
+        for (bool paused : {false, true}) {
+            SCOPED_TRACE(std::to_string(shiftMs) + " ms" + (paused ? ", paused" : ""));
+            setClockShiftMs(shiftMs);
+            freshShow();
+            at(0);
+            getTimeWithStatus(clockReset);
+            for (long c = 1; c <= 300; ++c) {
+                at(c);
+                display();
+            }
+            if (paused) key(keyPause);
+            seekShow(3000);
+            EXPECT_EQ(lastShowStep(), 3000);
+            if (paused) key(keyPause);
+            EXPECT_EQ(getTime(), 3000) << "the clock reads the moment sought";
+            const long ran = stepCounts().run;
+            at(301);
+            display();
+            EXPECT_EQ(lastShowStep(), 3001);
+            EXPECT_EQ(stepCounts().run - ran, 1) << "one centisecond on: one step, none skipped or repeated";
+        }
+    }
+    setClockShiftMs(0);
+}
+
 TEST(Chapters, PageUpAndPageDownGoToTheNeighbouringMoments) {
     struct Case {
         int32_t now, previous, next;
