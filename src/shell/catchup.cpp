@@ -35,7 +35,7 @@ void followCatchUp(int32_t behind) {
     if (behindNow > catchUp.mostBehind) catchUp.mostBehind = behindNow;
     if (!catchUp.told && secondsSince(catchUp.began) * 1000 > catchUpToldAfterMs) {
         std::fprintf(stderr, "corvalis: the show fell %.2f s behind; replaying the steps it missed\n",
-                     behindNow / 100.0);
+                     catchUp.mostBehind / 100.0);
         catchUp.told = true;
     }
 }
