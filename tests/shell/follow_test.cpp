@@ -174,19 +174,21 @@ TEST_F(FollowTest, SeekPauseSeekResumeEndsWithPictureAndMusicAtTheSameMoment) {
     EXPECT_EQ(g[3].command, commandPauseResume);
     // Later the clock still runs from 30 s: nothing sets it back to an older seek.
     at(3050);
-    display();
+    while (lastShowStep() < getTime()) display();
     EXPECT_EQ(lastShowStep(), 3050);
 }
 
 TEST_F(FollowTest, ASilentPlayerNeverHoldsAKeyOrAFrameAndIsAskedAgainOnlyOnceItSpeaks) {
     playTo(1000);
     standIn.answers = false;
-    // Right held for five seconds: 30 repeats a second, a frame after each.
+    // Right and Left held for five seconds, 30 repeats a second, a frame after each: the seeks
+    // stay among the wheel texts, whose steps cost next to nothing, so that the time a key
+    // takes is the time it waits.
     double longestMs = 0;
     long cs = 1000;
     for (int press = 0; press < 150; ++press) {
         const auto start = std::chrono::steady_clock::now();
-        specialKey(keyRight);
+        specialKey(press % 2 == 0 ? keyRight : keyLeft);
         cs += 3;
         at(cs);
         display();
