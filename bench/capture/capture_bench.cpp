@@ -63,7 +63,7 @@ void capture(benchmark::State &state, const std::string &out, const std::string 
     }
 }
 
-void RunOnly(benchmark::State &state) { capture(state, "last", "--frames " + std::to_string(wholeShowFrames - 1)); }
+void RunOnly(benchmark::State &state) { capture(state, "last", "--pick-frames " + std::to_string(wholeShowFrames - 1)); }
 void PngFolder(benchmark::State &state) { capture(state, "png", ""); }
 void Mp4(benchmark::State &state) { capture(state, "show.mp4", std::string("--quality ") + qualities[state.range(0)]); }
 void Mp4Pipelined(benchmark::State &state) { capture(state, "pipelined.mp4", "", "CORVALIS_CAPTURE_PIPELINE=1 "); }

@@ -280,7 +280,7 @@ TEST_F(CaptureTest, A1440x1080CaptureIsTheGoldenFramesDrawnLarger) {
         {200, "title"}, {2100, "stars-and-wheel"}, {3600, "fireworks"}, {6000, "sine-scroller"}};
     std::string list;
     for (const auto &m : moments) list += (list.empty() ? "" : ",") + std::to_string(m.first);
-    ProgramResult r = capture(work + "/hd", {"--size", "1440x1080", "--fps", "100", "--frames", list}, {});
+    ProgramResult r = capture(work + "/hd", {"--size", "1440x1080", "--fps", "100", "--pick-frames", list}, {});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const auto &m : moments) {
         char name[64];
@@ -315,7 +315,7 @@ TEST_F(CaptureTest, A1440x1080CaptureIsTheGoldenFramesDrawnLarger) {
 
 TEST_F(CaptureTest, A1920x1080CaptureHasThePictureBetweenBlackBars) {
     // The title fills the whole 4:3 picture: 1440×1080 in the middle, 240 black columns each side.
-    ProgramResult r = capture(work + "/wide", {"--size", "1920x1080", "--fps", "100", "--frames", "200"});
+    ProgramResult r = capture(work + "/wide", {"--size", "1920x1080", "--fps", "100", "--pick-frames", "200"});
     ASSERT_EQ(r.status, 0) << r.err;
     Picture p = loadPng(work + "/wide/frame-000200.png");
     ASSERT_EQ(p.width, 1920);

@@ -60,7 +60,7 @@ TEST_F(InstallTest, PutsTheProgramItsDataItsPlayerADesktopEntryAndIcons) {
 }
 
 TEST_F(InstallTest, RunFromAnotherFolderItCapturesTheShowFromItsInstalledData) {
-    ProgramResult r = runProgram(prefix + "/bin/corvalis", {"--capture", "frames", "--frames", "100"}, elsewhere);
+    ProgramResult r = runProgram(prefix + "/bin/corvalis", {"--capture", "frames", "--pick-frames", "100"}, elsewhere);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
