@@ -25,12 +25,12 @@ cleanUp() {
 }
 trap cleanUp EXIT
 
-# The display: Xvfb chooses a free number and says it.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+# The display: Xvfb chooses a free number and says it once it takes clients.
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/display" 2>/dev/null &
 xvfb=$!
-read -r -t 10 number <&"$fd" || { echo "time-play: Xvfb did not start" >&2; exit 1; }
-display=":$number"
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "time-play: Xvfb did not start" >&2; exit 1; }
+display=":$(head -1 "$work/display")"
 
 git -C "$here" bundle create "$work/corvalis.bundle" HEAD 2>/dev/null
 if [ -n "$root" ]; then
@@ -63,4 +63,4 @@ until DISPLAY="$display" xdotool search --name '^Corvalis v1.0$' >/dev/null 2>&1
   sleep 0.1
 done
 ended=$(date +%s.%N)
-printf 'time-play: the window %.1f s after ./play.sh\n' "$(echo "$ended - $began" | bc)"
+awk -v a="$began" -v b="$ended" 'BEGIN { printf "time-play: the window %.1f s after ./play.sh\n", b - a }'
