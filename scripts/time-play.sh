@@ -15,7 +15,11 @@ xvfb=0
 play=0
 
 cleanUp() {
-  [ "$play" -gt 0 ] && kill -- -"$play" 2>/dev/null || true
+  # The show first, while its display is still there.
+  if [ "$play" -gt 0 ]; then
+    kill -- -"$play" 2>/dev/null || true
+    wait "$play" 2>/dev/null || true
+  fi
   [ "$xvfb" -gt 0 ] && kill "$xvfb" 2>/dev/null || true
   if [ -n "$root" ]; then
     for m in tmp/.X11-unix dev/pts dev sys proc; do umount "$root/$m" 2>/dev/null || true; done
