@@ -1,12 +1,15 @@
 // The real program's command line and capture: --help, --version and a bad option; two
-// captures of the same two seconds give the same bytes, one of them with no display at all;
-// the song is exactly as long as the frames and sample-exact to them; frames before --from
-// are run, not written, and leave the show exactly where drawing them would; a video has its
-// frames and its sound. Captures at other sizes: 1440×1080 is the golden frames drawn larger,
-// 1920×1080 has its bars where they belong, the pipelined path writes the same bytes as the
-// plain one; sizes the program or the GL refuse write nothing; a full disk, Ctrl-C and SIGTERM
-// keep whole frames and leave no process behind. A window drawn larger (--scale) still takes
-// the exact 640×480 screenshot.
+// captures of the same two seconds give the same bytes, one of them with no display at all,
+// and so do two videos; the song is exactly as long as the frames and sample-exact to them;
+// frames before --from are run, not written, and leave the show exactly where drawing them
+// would; a video has its frames, its sound and its colour tags. Captures at other sizes:
+// 1440×1080 is the golden frames drawn larger, 1920×1080 has its bars where they belong, the
+// pipelined path writes the same bytes as the plain one; sizes the program, the GL or the
+// memory refuse write nothing. The output place: an earlier capture's frames are refused
+// unless --overwrite replaces them, a missing or read-only folder is refused. A full disk,
+// Ctrl-C once or twice and SIGTERM keep whole frames and an earlier video, leave no temporary
+// file and no process behind; Ctrl-C while the display starts is an interruption. A window
+// drawn larger (--scale) still takes the exact 640×480 screenshot.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
