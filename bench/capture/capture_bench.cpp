@@ -78,7 +78,7 @@ bool presetSource() {
     if (fs::exists(work + "/lossless.mkv")) return true;
     fs::create_directories(work);
     std::string frames = work + "/sixty";
-    return std::system((program + " --capture " + frames + " --from 150 --to 210 2>/dev/null").c_str()) == 0 &&
+    return std::system((program + " --capture " + frames + " --overwrite --from 150 --to 210 2>/dev/null").c_str()) == 0 &&
            std::system(("ffmpeg -loglevel error -nostdin -y -framerate 50 -start_number 7500 -i " + frames +
                         "/frame-%06d.png -f rawvideo -pix_fmt yuv420p " + raw).c_str()) == 0 &&
            std::system(("ffmpeg -loglevel error -nostdin -y -f rawvideo -pixel_format yuv420p -video_size 640x480 "
