@@ -67,4 +67,8 @@ until DISPLAY="$display" xdotool search --name '^Corvalis v1.0$' >/dev/null 2>&1
   sleep 0.1
 done
 ended=$(date +%s.%N)
-awk -v a="$began" -v b="$ended" 'BEGIN { printf "time-play: the window %.1f s after ./play.sh\n", b - a }'
+# The processor time of what ./play.sh ran and waited for (the installs, CMake, the compilers):
+# the work itself, whatever else the machine was doing.
+ticks=$(awk '{ print $16 + $17 }' "/proc/$play/stat")
+awk -v a="$began" -v b="$ended" -v t="$ticks" -v hz="$(getconf CLK_TCK)" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
+  'BEGIN { printf "time-play: the window %.1f s after ./play.sh; %.1f s of processor time before it; load average %s\n", b - a, t / hz, load }'
