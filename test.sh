@@ -3,8 +3,9 @@
 # when there is no display).
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
-cmake -S . -B build -DCORVALIS_WERROR=ON
+scripts/install-deps.sh play test
+# BUILD_TESTING on: a build that ./play.sh began has none of the tests yet.
+cmake -S . -B build -DCORVALIS_WERROR=ON -DBUILD_TESTING=ON
 cmake --build build -j"$(nproc)"
 cd build
 if [ -z "${DISPLAY:-}" ]; then

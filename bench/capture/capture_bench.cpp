@@ -63,7 +63,7 @@ void capture(benchmark::State &state, const std::string &out, const std::string 
     }
 }
 
-void RunOnly(benchmark::State &state) { capture(state, "last", "--frames " + std::to_string(wholeShowFrames - 1)); }
+void RunOnly(benchmark::State &state) { capture(state, "last", "--pick-frames " + std::to_string(wholeShowFrames - 1)); }
 void PngFolder(benchmark::State &state) { capture(state, "png", ""); }
 void Mp4(benchmark::State &state) { capture(state, "show.mp4", std::string("--quality ") + qualities[state.range(0)]); }
 void Mp4Pipelined(benchmark::State &state) { capture(state, "pipelined.mp4", "", "CORVALIS_CAPTURE_PIPELINE=1 "); }
@@ -78,7 +78,7 @@ bool presetSource() {
     if (fs::exists(work + "/lossless.mkv")) return true;
     fs::create_directories(work);
     std::string frames = work + "/sixty";
-    return std::system((program + " --capture " + frames + " --from 150 --to 210 2>/dev/null").c_str()) == 0 &&
+    return std::system((program + " --capture " + frames + " --overwrite --from 150 --to 210 2>/dev/null").c_str()) == 0 &&
            std::system(("ffmpeg -loglevel error -nostdin -y -framerate 50 -start_number 7500 -i " + frames +
                         "/frame-%06d.png -f rawvideo -pix_fmt yuv420p " + raw).c_str()) == 0 &&
            std::system(("ffmpeg -loglevel error -nostdin -y -f rawvideo -pixel_format yuv420p -video_size 640x480 "

@@ -89,7 +89,8 @@ bool runCaptureFrames(const CaptureSpan &span, FrameSink sink, const std::atomic
             readFrame(&readback, k);
         }
         handOver(false);
-        showProgress(progress, k + 1);
+        // Once stopped, the line that says so stays the last.
+        if (!(stop && stop->load())) showProgress(progress, k + 1);
     }
     // Frames already drawn are handed over even when stopped, so an interrupted capture ends
     // with the last frame it drew.

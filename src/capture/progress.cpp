@@ -1,13 +1,16 @@
 // Progress bar text and its pacing.
 #include "capture/progress.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
 namespace {
 constexpr int barWidth = 30;
 constexpr double refreshSeconds = 0.25;
-bool lineOpen = false;  // a progress line was written and not yet ended
+// A progress line was written and not yet ended; a signal handler may end it.
+std::atomic<bool> lineOpen{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
 }  // namespace
 
 double steadySeconds() {
@@ -51,6 +54,7 @@ void showProgress(Progress &p, long done) {
 }
 
 void endProgressLine() {
-    if (lineOpen) std::fputc('\n', stderr);
-    lineOpen = false;
+    if (lineOpen.exchange(false)) std::fputc('\n', stderr);
 }
+
+bool takeOpenProgressLine() { return lineOpen.exchange(false); }

@@ -24,5 +24,9 @@ void showProgress(Progress &progress, long done);
 // said next starts a line of its own.
 void endProgressLine();
 
+// For a signal handler about to write a line of its own: true when a progress line was open,
+// which the caller then ends itself; the line counts as ended. Async-signal-safe.
+bool takeOpenProgressLine();
+
 // Steady seconds, for measuring runs.
 double steadySeconds();

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -55,6 +56,8 @@ std::string lastLine(const std::string &path) {
 
 bool isVideoName(const std::string &out) { return endsWith(out, ".mp4") || endsWith(out, ".mkv"); }
 
+std::string partialVideoName(const std::string &out) { return out + ".part"; }
+
 std::string findOnPath(const std::string &program) {
     const char *path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";
@@ -86,6 +89,7 @@ bool openVideo(const std::string &out, int width, int height, int fps, int quali
     const bool mp4 = endsWith(out, ".mp4");
     const VideoQuality q = videoQuality(quality);
     std::string size = std::to_string(width) + "x" + std::to_string(height);
+    // -y: the partial file is ours, left only by a run that was killed.
     std::vector<std::string> args = {
         ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
         // The frames as writeVideoFrame turns them: YUV 4:2:0, top row first.
@@ -97,16 +101,24 @@ bool openVideo(const std::string &out, int width, int height, int fps, int quali
     for (const char *a : {"-color_range", "tv", "-colorspace", hd ? "bt709" : "smpte170m", "-color_primaries",
                           hd ? "bt709" : "smpte170m", "-color_trc", hd ? "bt709" : "smpte170m"})
         args.push_back(a);
+    // Each chroma sample is the mean of its 2 x 2 block (yuv.h): sited at the block's centre,
+    // where H.264 would otherwise assume the left edge, half a pixel away.
+    for (const char *a : {"-chroma_sample_location", "center"}) args.push_back(a);
+    // No random identifiers and no version strings in the file (Matroska's UIDs, the muxers'
+    // and encoders' names): the same capture always gives the same bytes.
+    for (const char *a : {"-fflags", "+bitexact", "-flags:a", "+bitexact"}) args.push_back(a);
     if (mp4) {
         // AAC's quick coder where the quick preset is asked: the default one took twice as
         // long, and at 256 kbit/s the difference is not to be heard.
         for (const char *a : {"-c:a", "aac", "-b:a", "256k"}) args.push_back(a);
         if (q.quickAudio) for (const char *a : {"-aac_coder", "fast"}) args.push_back(a);
-        for (const char *a : {"-movflags", "+faststart"}) args.push_back(a);
+        for (const char *a : {"-movflags", "+faststart", "-f", "mp4"}) args.push_back(a);
     } else {
-        for (const char *a : {"-c:a", "flac"}) args.push_back(a);
+        for (const char *a : {"-c:a", "flac", "-f", "matroska"}) args.push_back(a);
     }
-    args.push_back(out);
+    // The format is named above: the partial file's name does not say it.
+    const std::string partial = partialVideoName(out);
+    args.push_back(partial);
 
     // ffmpeg's messages go to a file of their own, so that a failure is told in one line.
     std::string log = temporaryFile("corvalis-ffmpeg");
@@ -146,6 +158,8 @@ bool openVideo(const std::string &out, int width, int height, int fps, int quali
     // frame (whole show, 640x480: 171 % of the cores used against 160 %).
     setpriority(PRIO_PROCESS, video->pid, encoderNice);
     video->fd = fds[1];
+    video->out = out;
+    video->partial = partial;
     video->width = width;
     video->height = height;
     video->errorLog = log;
@@ -177,7 +191,14 @@ bool closeVideo(VideoPipe *video, std::string *error) {
     video->pid = 0;
     std::string said = lastLine(video->errorLog);
     std::remove(video->errorLog.c_str());
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        if (std::rename(video->partial.c_str(), video->out.c_str()) == 0) return true;
+        said = std::string("cannot put the video in place as ") + video->out + ": " + std::strerror(errno);
+        std::remove(video->partial.c_str());
+        *error = said;
+        return false;
+    }
+    std::remove(video->partial.c_str());
     *error = "ffmpeg failed (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) +
              ")" + (said.empty() ? "" : ": " + said);
     return false;

@@ -2,7 +2,9 @@
 // encodes them with the song's WAV into an .mp4 (H.264 + AAC) or .mkv (H.264 + FLAC). ffmpeg
 // runs in a process group of its own, so that a Ctrl-C at the terminal reaches only the
 // capture, which then ends the input after the last whole frame and lets ffmpeg finish the
-// file properly.
+// file properly. ffmpeg writes OUT.part, renamed over OUT once it is whole: a failed or dropped
+// capture never costs an earlier video of the same name. The same frames and song always
+// give the same bytes.
 #pragma once
 
 #include <sys/types.h>
@@ -29,6 +31,7 @@ VideoQuality videoQuality(int quality);
 
 struct VideoPipe {
     pid_t pid = 0;
+    std::string out, partial;  // the video's name, and the name ffmpeg writes it under
     int fd = -1;           // ffmpeg's stdin
     int width = 0, height = 0;
     std::string errorLog;  // a temporary file holding ffmpeg's messages
@@ -36,8 +39,12 @@ struct VideoPipe {
     std::vector<unsigned char> yuv;  // the frame being written, as ffmpeg takes it
 };
 
-// Starts ffmpeg writing out from width × height frames as read back (RGBA, bottom row first) at fps and the audio in wavPath.
-// false with *error set when ffmpeg is not on PATH or cannot be started.
+// The name a video is written under until it is whole.
+std::string partialVideoName(const std::string &out);
+
+// Starts ffmpeg writing out from width × height frames as read back (RGBA, bottom row first) at
+// fps and the audio in wavPath. false with *error set when ffmpeg is not on PATH or cannot be
+// started.
 bool openVideo(const std::string &out, int width, int height, int fps, int quality, const std::string &wavPath,
                VideoPipe *video, std::string *error);
 
@@ -45,6 +52,7 @@ bool openVideo(const std::string &out, int width, int height, int fps, int quali
 // has gone.
 bool writeVideoFrame(VideoPipe *video, const unsigned char *rgba);
 
-// Ends the input, waits for ffmpeg to finish the file; false with *error (one line, ending in
-// ffmpeg's last message) when it failed.
+// Ends the input, waits for ffmpeg to finish the file and puts it in place under its name;
+// false with *error (one line, ending in ffmpeg's last message) when it failed, and then
+// nothing of it is left.
 bool closeVideo(VideoPipe *video, std::string *error);

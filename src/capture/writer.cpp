@@ -5,9 +5,11 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -33,6 +35,21 @@ namespace {
 // Frames that may wait for each thread.
 constexpr size_t queuedPerThread = 3;
 
+// The memory the frames in flight may take before there are fewer of them than queuedPerThread
+// a thread: far above what HD frames need (six 2880x2160 frames are 150 MB), while a 16384x16384
+// capture keeps one 1 GiB frame a thread instead of three.
+constexpr size_t inFlightBytes = size_t(512) << 20;
+
+// One frame written, memory running out told like any failed write.
+bool writeOne(FrameWriter *w, long frame, const unsigned char *pixels, std::string *error) {
+    try {
+        return w->write(w->user, frame, pixels, error);
+    } catch (const std::bad_alloc &) {
+        *error = "out of memory";
+        return false;
+    }
+}
+
 // A writer thread: takes frames until closed and drained, or until a write fails.
 void writeQueued(FrameWriter *w) {
     std::unique_lock<std::mutex> hold(w->lock);
@@ -45,7 +62,7 @@ void writeQueued(FrameWriter *w) {
         bool go = w->error.empty();
         hold.unlock();
         std::string error;
-        bool ok = !go || w->write(w->user, item.first, item.second.data(), &error);
+        bool ok = !go || writeOne(w, item.first, item.second.data(), &error);
         hold.lock();
         --w->busy;
         if (!ok && w->error.empty()) w->error = error;
@@ -63,13 +80,18 @@ int usableCores() {
     return n > 0 ? n : 1;
 }
 
+size_t framesInFlight(size_t frameBytes, int threads) {
+    const size_t n = size_t(threads < 1 ? 1 : threads), fit = inFlightBytes / (frameBytes ? frameBytes : 1);
+    return std::max(n, std::min(queuedPerThread * n, fit));
+}
+
 FrameWriter *startFrameWriter(size_t frameBytes, int threads, WriteFrame write, void *user) {
     auto *w = new FrameWriter;
     w->frameBytes = frameBytes;
     w->write = write;
     w->user = user;
     if (threads < 1) threads = 1;
-    w->most = queuedPerThread * size_t(threads);
+    w->most = framesInFlight(frameBytes, threads);
     for (int i = 0; i < threads; ++i) w->threads.emplace_back(writeQueued, w);
     return w;
 }
@@ -86,7 +108,14 @@ unsigned char *frameBuffer(FrameWriter *w) {
         w->handedOut = true;
     }
     hold.unlock();
-    w->filling.resize(w->frameBytes);
+    try {
+        w->filling.resize(w->frameBytes);
+    } catch (const std::bad_alloc &) {
+        std::lock_guard<std::mutex> again(w->lock);
+        if (w->error.empty()) w->error = "out of memory";
+        w->handedOut = false;
+        return nullptr;
+    }
     return w->filling.data();
 }
 

@@ -1,7 +1,8 @@
 // Written frames handed to threads of their own, so that compressing and encoding overlap the
 // drawing: PNG files on as many threads as this process may use cores (each frame its own
 // file, in any order), or the pipe to the video encoder on one thread (in order). At most a
-// few frames wait for each thread; a full queue makes the capture wait.
+// few frames wait for each thread, fewer when frames are very large; a full queue makes the
+// capture wait. Memory running out while a frame is taken or written fails like a write.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,10 @@
 using WriteFrame = bool (*)(void *user, long frame, const unsigned char *rgb, std::string *error);
 
 struct FrameWriter;
+
+// Frames of frameBytes that may be queued or being written at once on that many threads: a few
+// for each thread, as long as they stay within a bound of memory, and at least one each.
+size_t framesInFlight(size_t frameBytes, int threads);
 
 // Starts threads that hand each queued frame of frameBytes bytes to write.
 FrameWriter *startFrameWriter(size_t frameBytes, int threads, WriteFrame write, void *user);

@@ -20,6 +20,7 @@ size_t yuv420Bytes(int width, int height);
 enum class YuvLoops { widest, baseline };
 
 // Converts rgba (width × height, 4 bytes a pixel, bottom row first, as GL reads it back) into
-// yuv (yuv420Bytes). Each chroma sample is taken from the mean of its 2 × 2 pixels.
+// yuv (yuv420Bytes). Each chroma sample is taken from the mean of its 2 × 2 pixels: it stands at
+// the block's centre, which the video file says (video.h).
 void rgbaToYuv420(const unsigned char *rgba, int width, int height, YuvMatrix matrix, unsigned char *yuv,
                   YuvLoops loops = YuvLoops::widest);

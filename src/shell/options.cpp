@@ -80,6 +80,7 @@ bool parseOffset(const std::string &text, int *ms) {
 // a value past every character.
 enum OptionCode : int {
     optFullScreen = 'f',
+    optOverwrite = 'y',
     optHelp = 256,
     optVersion,
     optNoVsync,
@@ -90,7 +91,7 @@ enum OptionCode : int {
     optFps,
     optFrom,
     optTo,
-    optFrames,
+    optPickFrames,
     optSize,
     optMsaa,
     optQuality,
@@ -100,7 +101,7 @@ enum OptionCode : int {
 // '+': stop at the first argument that is not an option (the program takes none, so it is
 // reported where it stands, and argv is never reordered); ':': a missing value comes back as
 // ':' rather than '?', so that it gets its own message.
-constexpr const char *shortOptions = "+:f";
+constexpr const char *shortOptions = "+:fy";
 
 constexpr option longOptions[] = {
     {"help", no_argument, nullptr, optHelp},
@@ -114,7 +115,10 @@ constexpr option longOptions[] = {
     {"fps", required_argument, nullptr, optFps},
     {"from", required_argument, nullptr, optFrom},
     {"to", required_argument, nullptr, optTo},
-    {"frames", required_argument, nullptr, optFrames},  // not in --help: for tests
+    // Not in --help: for tests. Its name shares no first letter with an option of --help, so
+    // that every abbreviation the help allows stays unambiguous.
+    {"pick-frames", required_argument, nullptr, optPickFrames},
+    {"overwrite", no_argument, nullptr, optOverwrite},
     {"size", required_argument, nullptr, optSize},
     {"msaa", required_argument, nullptr, optMsaa},
     {"quality", required_argument, nullptr, optQuality},
@@ -149,7 +153,7 @@ std::string refused(const std::string &arg, int refusedOpt) {
 
 // The message for an option given without its value.
 std::string missingValue(int code) {
-    if (code == optFrames) return "invalid frame list for '--frames': give frame numbers, e.g. 100,2500";
+    if (code == optPickFrames) return "invalid frame list for '--pick-frames': give frame numbers, e.g. 100,2500";
     return "option '" + longName(code) + "' requires an argument";
 }
 }  // namespace
@@ -216,15 +220,20 @@ Options parseOptions(int argc, char **argv) {
             case optFrom:
             case optTo: {
                 long us = 0;
-                if (!parseSeconds(value, &us))
-                    return failure("invalid time '" + value + "' for " + longName(code) + ": give seconds, e.g. 12.5");
+                if (!parseSeconds(value, &us) || us > maxCaptureSeconds * 1000000)
+                    return failure("invalid time '" + value + "' for '" + longName(code) + "': give seconds from 0 to " +
+                                   std::to_string(maxCaptureSeconds) + ", e.g. 12.5");
                 (code == optFrom ? o.fromUs : o.toUs) = us;
                 captureOnly = true;
                 break;
             }
-            case optFrames:
+            case optPickFrames:
                 if (!parseFrameList(value, &o.onlyFrames))
-                    return failure("invalid frame list for '--frames': give frame numbers, e.g. 100,2500");
+                    return failure("invalid frame list for '--pick-frames': give frame numbers, e.g. 100,2500");
+                captureOnly = true;
+                break;
+            case optOverwrite:
+                o.overwrite = true;
                 captureOnly = true;
                 break;
             case optSize:
@@ -242,11 +251,17 @@ Options parseOptions(int argc, char **argv) {
     }
     if (optind < argc) return failure("unexpected argument '" + std::string(argv[optind]) + "'");
     if (captureOnly && o.action != Action::capture)
-        return failure("options '--fps', '--from', '--to', '--frames', '--size', '--msaa' and '--quality' go with '--capture'");
+        return failure("options '--fps', '--from', '--to', '--size', '--msaa', '--quality' and '--overwrite' go with "
+                       "'--capture'");
     if (scaleGiven && o.action == Action::capture) return failure("'--scale' is for the window; a capture takes '--size'");
     long endUs = o.toUs >= 0 ? o.toUs : showEndCentiseconds * 10000;
     if (o.action == Action::capture && o.fromUs >= endUs)
         return failure("nothing to capture: '--from' must come before '--to'");
+    // Frame k is at k/fps seconds: the span may fall between two frames.
+    auto firstFrameAtOrAfter = [&o](long us) { return (us * o.fps + 999999) / 1000000; };
+    if (o.action == Action::capture && firstFrameAtOrAfter(endUs) <= firstFrameAtOrAfter(o.fromUs))
+        return failure("nothing to capture: no frame falls between '--from' and '--to' at " + std::to_string(o.fps) +
+                       " frames a second");
     return o;
 }
 
@@ -272,7 +287,7 @@ std::string helpText() {
            "                          48000 and is at most 100\n"
            "      --from S            start the capture S seconds into the show (default 0)\n"
            "      --to S              end the capture S seconds into the show (default 315.61,\n"
-           "                          when the closing text has scrolled by once)\n"
+           "                          when the closing text has scrolled by once; at most 3600)\n"
            "      --size WxH          draw a capture at W x H pixels (even; default 640x480):\n"
            "                          the show drawn natively at that size, its 4:3 picture\n"
            "                          centred between black bars when WxH is not 4:3, e.g.\n"
@@ -281,7 +296,10 @@ std::string helpText() {
            "                          allows; default 1: on a software GL it doubles the time)\n"
            "      --quality Q         a video capture's encoding: fast (the default), small\n"
            "                          (smaller files, slower) or archive (the most faithful,\n"
-           "                          slowest)\n"
+           "                          slowest); PNG frames are lossless whatever Q\n"
+           "  -y, --overwrite         replace the frames of an earlier capture in OUT, which is\n"
+           "                          otherwise refused (a video is always replaced, once the\n"
+           "                          new one is complete)\n"
            "      --scale N           draw the window's frame at N times 640x480 (1 to 8), or at\n"
            "                          the window's own size with 'window', for a crisp large\n"
            "                          window\n"
@@ -295,7 +313,8 @@ std::string helpText() {
            "decoder as the player, 48000 samples a second, exactly 48000/N for every frame. With\n"
            "no X display, the capture starts a private Xvfb server of its own. Progress goes to\n"
            "standard error. A capture ignores --fullscreen, --no-vsync, --no-music,\n"
-           "--audio-offset and --start.\n"
+           "--audio-offset and --start. Ctrl-C stops it after the last whole frame and finishes\n"
+           "the video; a second Ctrl-C stops at once and drops the unfinished video.\n"
            "\n"
            "Keys while playing: Escape quits, f toggles full screen, s writes RAM:screenshot.ppm\n"
            "(in $CORVALIS_RAM, else $XDG_RUNTIME_DIR, else /tmp), Space pauses and resumes.\n"
@@ -305,7 +324,8 @@ std::string helpText() {
            "and back (pausing first), i shows or hides the information overlay.\n"
            "\n"
            "Exit status: 0 when all went well, 1 when the window or a capture failed, 2 for a\n"
-           "wrong command line.\n"
+           "wrong command line or a capture size this machine cannot draw or hold, 130 for a\n"
+           "capture stopped by Ctrl-C or SIGTERM.\n"
            "\n"
            "The manual page corvalis(6) tells more.\n";
 }

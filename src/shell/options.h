@@ -20,7 +20,8 @@ struct Options {
     int fps = 50;                 // --fps N
     long fromUs = 0;              // --from S, in microseconds of show time
     long toUs = -1;               // --to S, in microseconds; −1: the end of the show
-    std::vector<long> onlyFrames; // --frames LIST (for tests): write only these frame numbers
+    std::vector<long> onlyFrames; // --pick-frames LIST (for tests): write only these frame numbers
+    bool overwrite = false;       // --overwrite, -y: a folder's frames of an earlier capture are replaced
     int width = 640, height = 480; // --size WxH of a capture (picture_options.h)
     int msaa = 1;                  // --msaa N; multisampling is off by default, as it doubles
                                    // the time of a capture on a software GL
@@ -46,6 +47,11 @@ constexpr int maxAudioOffsetMs = 2000;
 // runs on and the song loops its closing section, so later moments hold nothing new; an hour is
 // far enough to show that, and anything beyond is taken for a slip.
 constexpr long maxStartSeconds = 3600;
+
+// The latest moment --from and --to take, in seconds: the same hour as --start. It also keeps a
+// capture within its formats: a WAV's sizes are 32-bit (an hour of 48 kHz stereo is 691 MB) and
+// frame names have six digits (an hour at 100 fps is 360,000 frames).
+constexpr long maxCaptureSeconds = maxStartSeconds;
 
 // Reads the command line (argv[0] is the program) with getopt_long: "--name value",
 // "--name=value", unambiguous abbreviations of the long names, "-f", and "--" to end the

@@ -2,6 +2,8 @@
 // abbreviations, "-f", "--"), and the clear one-line errors for everything else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,8 +104,52 @@ TEST(Options, CaptureTakesItsValuesInEitherForm) {
     EXPECT_EQ(d.fps, 50);
     EXPECT_EQ(d.fromUs, 0);
     EXPECT_EQ(d.toUs, -1) << "the end of the show";
-    EXPECT_EQ(parse({"--capture", "f", "--frames", "3,100,7"}).onlyFrames, (std::vector<long>{3, 100, 7}));
+    EXPECT_EQ(parse({"--capture", "f", "--pick-frames", "3,100,7"}).onlyFrames, (std::vector<long>{3, 100, 7}));
     EXPECT_FALSE(parse({"--no-vsync"}).vsync);
+    // Up to the hour that --start takes.
+    EXPECT_EQ(parse({"--capture", "f", "--from", "3599.5", "--to", "3600"}).toUs, 3600000000);
+}
+
+TEST(Options, OverwriteInBothFormsGoesWithACapture) {
+    EXPECT_FALSE(parse({"--capture", "f"}).overwrite);
+    for (const char *form : {"--overwrite", "-y", "--over"}) {
+        Options o = parse({"--capture", "f", form});
+        ASSERT_EQ(o.action, Action::capture) << form << ": " << o.error;
+        EXPECT_TRUE(o.overwrite) << form;
+    }
+    EXPECT_EQ(parse({"-y"}).action, Action::fail) << "nothing to overwrite without a capture";
+}
+
+// The long options --help names, without their dashes.
+std::vector<std::string> documentedOptions() {
+    std::vector<std::string> names;
+    std::istringstream help(helpText());
+    for (std::string line; std::getline(help, line);) {
+        // An option's line: "  -f, --fullscreen …" or "      --fps N …".
+        size_t start = line.find("--");
+        if (start == std::string::npos || line.find_first_not_of(' ') > 6 || line.find_first_not_of(' ') < 2 ||
+            line[line.find_first_not_of(' ')] != '-')
+            continue;
+        names.push_back(line.substr(start + 2, line.find_first_of(" =", start) - start - 2));
+    }
+    return names;
+}
+
+// Every abbreviation that --help's options allow among themselves means its option: no option
+// kept out of --help may make one ambiguous ('--fr' is --from).
+TEST(Options, EveryAbbreviationOfTheHelpsOptionsStaysUnambiguous) {
+    const std::vector<std::string> names = documentedOptions();
+    ASSERT_GE(names.size(), 15u) << "--help lists its options as '  --name' or '  -x, --name'";
+    for (const std::string &name : names)
+        for (size_t length = 1; length < name.size(); ++length) {
+            const std::string prefix = name.substr(0, length);
+            long sharing = std::count_if(names.begin(), names.end(),
+                                         [&](const std::string &n) { return n.rfind(prefix, 0) == 0; });
+            if (sharing > 1) continue;  // ambiguous among the documented ones too
+            Options o = parse({"--capture", "o", "--" + prefix});
+            EXPECT_EQ(o.error.find("ambiguous"), std::string::npos) << "--" << prefix << " for --" << name << ": " << o.error;
+        }
+    EXPECT_EQ(parse({"--capture", "o", "--fr", "5"}).fromUs, 5000000);
 }
 
 TEST(Options, PictureOptionsTakeTheirValues) {
@@ -158,11 +204,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--capture", "o", "--from", "-1"}, "invalid time '-1'"},
                       BadCase{{"--capture", "o", "--to", "1e3"}, "invalid time '1e3'"},
                       BadCase{{"--capture", "o", "--to", "1.2345678"}, "invalid time"},
+                      BadCase{{"--capture", "o", "--to", "3600.01"},
+                              "invalid time '3600.01' for '--to': give seconds from 0 to 3600"},
+                      BadCase{{"--capture", "o", "--to", "86400"}, "invalid time '86400'"},
+                      BadCase{{"--capture", "o", "--from", "4000", "--to", "4001"}, "invalid time '4000' for '--from'"},
+                      // At 1 fps the frames are at whole seconds: none between 0.5 and 0.9.
+                      BadCase{{"--capture", "o", "--fps", "1", "--from", "0.5", "--to", "0.9"},
+                              "no frame falls between '--from' and '--to' at 1 frames a second"},
                       BadCase{{"--capture", "o", "--from", "5", "--to", "5"}, "must come before"},
                       BadCase{{"--capture", "o", "--from", "400"}, "must come before"},
-                      BadCase{{"--capture", "o", "--frames", "1,,2"}, "invalid frame list"},
+                      BadCase{{"--capture", "o", "--pick-frames", "1,,2"}, "invalid frame list"},
+                      BadCase{{"--frames", "1"}, "unrecognized option '--frames'"},
                       BadCase{{"--fps", "25"}, "go with '--capture'"},
                       BadCase{{"--to", "3"}, "go with '--capture'"},
+                      BadCase{{"--overwrite"}, "go with '--capture'"},
                       BadCase{{"-fx"}, "unrecognized option '-x'"},
                       BadCase{{"-"}, "unexpected argument '-'"},
                       BadCase{{"--fullscreen=yes"}, "unrecognized option '--fullscreen=yes'"},
@@ -173,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--capture"}, "option '--capture' requires an argument"},
                       BadCase{{"--capture", "o", "--fps"}, "option '--fps' requires an argument"},
                       BadCase{{"--capture", "o", "--from"}, "option '--from' requires an argument"},
-                      BadCase{{"--capture", "o", "--frames"}, "invalid frame list"},
+                      BadCase{{"--capture", "o", "--pick-frames"}, "invalid frame list"},
                       BadCase{{"--audio-offset"}, "option '--audio-offset' requires an argument"},
                       BadCase{{"--audio-o"}, "option '--audio-offset' requires an argument"},
                       BadCase{{"--audio-offset", "2001"},

@@ -1,11 +1,13 @@
 // The frame writers' threads: one thread keeps the frames in order (the pipe to ffmpeg),
-// several write every frame; a failed write stops the queue and is told once; buffers are
-// reused rather than made anew each frame.
+// several write every frame; a failed write stops the queue and is told once, memory running
+// out in a write too; buffers are reused rather than made anew each frame, and fewer are kept
+// in flight when frames are very large. CI runs these under ThreadSanitizer.
 #include <gtest/gtest.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ struct Written {
     std::vector<unsigned char> firstBytes;
     std::set<const unsigned char *> buffers;
     long failAt = -1;
+    long outOfMemoryAt = -1;
 };
 
 bool record(void *user, long frame, const unsigned char *pixels, std::string *error) {
@@ -29,6 +32,7 @@ bool record(void *user, long frame, const unsigned char *pixels, std::string *er
         *error = "cannot write frame " + std::to_string(frame);
         return false;
     }
+    if (frame == w->outOfMemoryAt) throw std::bad_alloc();  // as a PNG writer's buffer would
     w->frames.push_back(frame);
     w->firstBytes.push_back(pixels[0]);
     w->buffers.insert(pixels);
@@ -83,6 +87,32 @@ TEST(FrameWriter, AFailedWriteStopsTheQueueAndIsToldOnce) {
     EXPECT_FALSE(finishFrameWriter(writer, &error));
     EXPECT_EQ(error, "cannot write frame 5");
     EXPECT_EQ(w.frames, (std::vector<long>{0, 1, 2, 3, 4})) << "frames after the failure were written";
+}
+
+TEST(FrameWriter, MemoryRunningOutInAWriteFailsLikeAWrite) {
+    for (int threads : {1, 3}) {
+        Written w;
+        w.outOfMemoryAt = 7;
+        FrameWriter *writer = startFrameWriter(64, threads, record, &w);
+        queueFrames(writer, 500);
+        std::string error;
+        EXPECT_FALSE(finishFrameWriter(writer, &error)) << threads << " threads";
+        EXPECT_EQ(error, "out of memory");
+        EXPECT_EQ(std::count(w.frames.begin(), w.frames.end(), 7), 0);
+    }
+}
+
+TEST(FrameWriter, VeryLargeFramesAreFewerInFlightButOneAThreadAtLeast) {
+    const size_t mib = size_t(1) << 20;
+    // 640x480 and 2880x2160 frames: three a thread.
+    EXPECT_EQ(framesInFlight(640 * 480 * 4, 2), 6u);
+    EXPECT_EQ(framesInFlight(2880 * 2160 * 4, 2), 6u);
+    // 8192x8192 (256 MiB): two in all, one a thread; 16384x16384 (1 GiB): one a thread.
+    EXPECT_EQ(framesInFlight(256 * mib, 2), 2u);
+    EXPECT_EQ(framesInFlight(256 * mib, 1), 2u);
+    EXPECT_EQ(framesInFlight(1024 * mib, 2), 2u);
+    EXPECT_EQ(framesInFlight(1024 * mib, 1), 1u);
+    EXPECT_EQ(framesInFlight(1024 * mib, 0), 1u);
 }
 
 TEST(FrameWriter, UsableCoresFollowTheAffinityMask) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "capture/yuv.h"
@@ -99,6 +100,42 @@ TEST(Yuv, OddSizesPairTheLastRowAndColumnWithThemselves) {
     for (size_t i = 0; i < 9; ++i) EXPECT_EQ(yuv[i], 81);
     for (size_t i = 9; i < 13; ++i) EXPECT_EQ(yuv[i], 90);
     for (size_t i = 13; i < 17; ++i) EXPECT_EQ(yuv[i], 240);
+}
+
+// Odd sizes in varied colours: the last column's chroma comes from that column alone, the last
+// row's from that row alone, and every sample stays within a level of the exact equations over
+// the pixels its block covers. Both loops.
+TEST(Yuv, OddSizesInVariedColoursTakeEachEdgeBlockFromItsOwnPixels) {
+    for (auto [width, height] : {std::pair<int, int>{3, 3}, {5, 2}, {2, 5}, {7, 9}, {1, 1}}) {
+        std::vector<unsigned char> rgba(size_t(width) * height * 4);
+        for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<unsigned char>((i * 2654435761u) >> 11);
+        // Read-back order: row y of the picture is row height - 1 - y in memory.
+        auto pixel = [&](int x, int y, int c) { return int(rgba[(size_t(height - 1 - y) * width + x) * 4 + c]); };
+        const double kr = 0.299, kb = 0.114, kg = 1 - kr - kb;
+        const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+        for (YuvLoops loops : {YuvLoops::widest, YuvLoops::baseline}) {
+            std::vector<unsigned char> yuv(yuv420Bytes(width, height));
+            rgbaToYuv420(rgba.data(), width, height, YuvMatrix::sd, yuv.data(), loops);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    double luma = 16 + (kr * pixel(x, y, 0) + kg * pixel(x, y, 1) + kb * pixel(x, y, 2)) * 219 / 255;
+                    EXPECT_NEAR(yuv[size_t(y) * width + x], luma, 1.0) << width << "x" << height << " at " << x << "," << y;
+                }
+            for (int by = 0; by < ch; ++by)
+                for (int bx = 0; bx < cw; ++bx) {
+                    double sum[3] = {0, 0, 0};
+                    int n = 0;
+                    for (int y = 2 * by; y < std::min(2 * by + 2, height); ++y)
+                        for (int x = 2 * bx; x < std::min(2 * bx + 2, width); ++x, ++n)
+                            for (int c = 0; c < 3; ++c) sum[c] += pixel(x, y, c);
+                    const double r = sum[0] / n, g = sum[1] / n, b = sum[2] / n, l = kr * r + kg * g + kb * b;
+                    const double cb = 128 + (b - l) / (2 * (1 - kb)) * 224 / 255, cr = 128 + (r - l) / (2 * (1 - kr)) * 224 / 255;
+                    const size_t at = size_t(width) * height + size_t(by) * cw + bx;
+                    EXPECT_NEAR(yuv[at], cb, 1.0) << width << "x" << height << " Cb of block " << bx << "," << by;
+                    EXPECT_NEAR(yuv[at + size_t(cw) * ch], cr, 1.0) << width << "x" << height << " Cr of block " << bx << "," << by;
+                }
+        }
+    }
 }
 
 // The wide loops, where this processor has them, give the bytes of the baseline ones: on a

@@ -1,16 +1,21 @@
 // The real program's command line and capture: --help, --version and a bad option; two
-// captures of the same two seconds give the same bytes, one of them with no display at all;
-// the song is exactly as long as the frames and sample-exact to them; frames before --from
-// are run, not written, and leave the show exactly where drawing them would; a video has its
-// frames and its sound. Captures at other sizes: 1440×1080 is the golden frames drawn larger,
-// 1920×1080 has its bars where they belong, the pipelined path writes the same bytes as the
-// plain one; sizes the program or the GL refuse write nothing; a full disk, Ctrl-C and SIGTERM
-// keep whole frames and leave no process behind. A window drawn larger (--scale) still takes
-// the exact 640×480 screenshot.
+// captures of the same two seconds give the same bytes, one of them with no display at all,
+// and so do two videos; the song is exactly as long as the frames and sample-exact to them;
+// frames before --from are run, not written, and leave the show exactly where drawing them
+// would; a video has its frames, its sound and its colour tags. Captures at other sizes:
+// 1440×1080 is the golden frames drawn larger, 1920×1080 has its bars where they belong, the
+// pipelined path writes the same bytes as the plain one; sizes the program, the GL or the
+// memory refuse write nothing. The output place: an earlier capture's frames are refused
+// unless --overwrite replaces them, a missing or read-only folder is refused. A full disk,
+// Ctrl-C once or twice and SIGTERM keep whole frames and an earlier video, leave no temporary
+// file and no process behind; Ctrl-C while the display starts is an interruption. A window
+// drawn larger (--scale) still takes the exact 640×480 screenshot.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -231,10 +236,12 @@ TEST_F(CaptureTest, AVideoHasItsFramesItsSoundAndTheGoldenPictureUpright) {
                                       "-of csv=p=0 '" + out + "'");
     EXPECT_EQ(audio, "48000,2\n");
     EXPECT_FALSE(fs::exists(out + ".wav"));
-    // The file names the weights its YUV was made with, those of standard-definition video.
+    // The file names the weights its YUV was made with, those of standard-definition video,
+    // and its chroma at the centre of each 2 x 2 block, where the conversion takes it from.
     std::string colour = commandOutput("ffprobe -v error -select_streams v:0 -show_entries "
-                                       "stream=color_range,color_space,color_primaries -of csv=p=0 '" + out + "'");
-    EXPECT_EQ(colour, "tv,smpte170m,smpte170m\n");
+                                       "stream=color_range,color_space,color_primaries,chroma_location -of csv=p=0 '" +
+                                       out + "'");
+    EXPECT_EQ(colour, "tv,smpte170m,smpte170m,center\n");
     // Frame 25 is 2.00 s, a golden moment: decoded, it is the golden frame as lossy video
     // keeps it, upright and in its colours (a picture upside down, or with red and blue
     // swapped, is far outside the bound).
@@ -269,8 +276,23 @@ TEST_F(CaptureTest, AnHdVideoIsMadeAndTaggedWithTheHdWeights) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::string video = commandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
                                       "stream=width,height,nb_read_frames,color_range,color_space,color_primaries,"
-                                      "color_transfer -of csv=p=0 '" + out + "'");
-    EXPECT_EQ(video, "1440,1080,tv,bt709,bt709,bt709,10\n");
+                                      "color_transfer,chroma_location -of csv=p=0 '" + out + "'");
+    EXPECT_EQ(video, "1440,1080,tv,bt709,bt709,bt709,center,10\n");
+}
+
+TEST_F(CaptureTest, TwoVideoCapturesOfTheSameSpanGiveTheSameBytes) {
+    for (const char *kind : {"mkv", "mp4"}) {
+        const std::string a = work + "/a." + kind, b = work + "/b." + kind;
+        for (const std::string &out : {a, b}) {
+            ProgramResult r = capture(out, {"--from", "36", "--to", "36.5"});
+            ASSERT_EQ(r.status, 0) << kind << ": " << r.err;
+        }
+        const std::string first = bytesOf(a), second = bytesOf(b);
+        ASSERT_GT(first.size(), 10000u) << kind;
+        EXPECT_TRUE(first == second) << "two ." << kind << " captures differ at byte "
+                                     << std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first -
+                                            first.begin();
+    }
 }
 
 TEST_F(CaptureTest, A1440x1080CaptureIsTheGoldenFramesDrawnLarger) {
@@ -280,7 +302,7 @@ TEST_F(CaptureTest, A1440x1080CaptureIsTheGoldenFramesDrawnLarger) {
         {200, "title"}, {2100, "stars-and-wheel"}, {3600, "fireworks"}, {6000, "sine-scroller"}};
     std::string list;
     for (const auto &m : moments) list += (list.empty() ? "" : ",") + std::to_string(m.first);
-    ProgramResult r = capture(work + "/hd", {"--size", "1440x1080", "--fps", "100", "--frames", list}, {});
+    ProgramResult r = capture(work + "/hd", {"--size", "1440x1080", "--fps", "100", "--pick-frames", list}, {});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const auto &m : moments) {
         char name[64];
@@ -315,7 +337,7 @@ TEST_F(CaptureTest, A1440x1080CaptureIsTheGoldenFramesDrawnLarger) {
 
 TEST_F(CaptureTest, A1920x1080CaptureHasThePictureBetweenBlackBars) {
     // The title fills the whole 4:3 picture: 1440×1080 in the middle, 240 black columns each side.
-    ProgramResult r = capture(work + "/wide", {"--size", "1920x1080", "--fps", "100", "--frames", "200"});
+    ProgramResult r = capture(work + "/wide", {"--size", "1920x1080", "--fps", "100", "--pick-frames", "200"});
     ASSERT_EQ(r.status, 0) << r.err;
     Picture p = loadPng(work + "/wide/frame-000200.png");
     ASSERT_EQ(p.width, 1920);
@@ -387,17 +409,136 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{{"--msaa", "16"}, "this GL offers at most"}),
     [](const auto &info) { return "Case" + std::to_string(info.index); });
 
+// A machine with little memory, stood for by a limit on the program's data (ulimit -d, 1.2 GiB;
+// the capture takes about 100 MB before its frame). 16384x16384 needs a 2 GiB frame in the GL,
+// which cannot make it; the 512 MiB frame of 8192x8192 fits, the frames in flight to the
+// writers beside it would not. Both are refused like a size the GL does not draw at all.
+class RefusedMemory : public CaptureTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedMemory, OneLineStatusTwoAndNothingWritten) {
+    for (const char *out : {"/frames", "/show.mp4"}) {
+        std::vector<std::string> args = {"--data=" + std::to_string(1200L << 20), program, "--capture", work + out,
+                                         "--to", "1"};
+        args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+        ProgramResult r = runProgram("/usr/bin/prlimit", args, CORVALIS_RUN_DIR, {"TMPDIR=" + work});
+        EXPECT_EQ(r.status, 2) << out << ": " << r.err;
+        EXPECT_NE(r.err.find(GetParam().error), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("corvalis: "), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+        EXPECT_TRUE(fs::is_empty(work)) << "something was written for " << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RefusedMemory,
+    ::testing::Values(RefusedCase{{"--size", "16384x16384"}, "invalid size '16384x16384' for '--size': this GL could not"},
+                      RefusedCase{{"--size", "8192x8192"}, "invalid size '8192x8192' for '--size': a capture at that "
+                                                           "size needs about"}),
+    [](const auto &info) { return info.index == 0 ? std::string("TheGLsFrame") : std::string("TheWritersFrames"); });
+
+// --- The output place ----------------------------------------------------------------------
+
+TEST_F(CaptureTest, AFolderWithAnEarlierCapturesFramesIsRefusedUnlessOverwriteReplacesThem) {
+    const std::string out = work + "/frames";
+    ASSERT_EQ(capture(out, {"--to", "0.2"}).status, 0);
+    const std::vector<std::string> earlier = filesIn(out);
+    ASSERT_EQ(earlier.size(), 11u);
+    const std::string earlierSong = bytesOf(out + "/song.wav");
+
+    ProgramResult again = capture(out, {"--to", "0.1"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "corvalis: capture failed: the folder " + out +
+                             " holds the frames of an earlier capture; --overwrite replaces them\n");
+    EXPECT_EQ(filesIn(out), earlier);
+    EXPECT_TRUE(bytesOf(out + "/song.wav") == earlierSong) << "the earlier song was touched";
+
+    // Replaced: only the new capture's five frames, none of the earlier ten beside them.
+    for (const char *overwrite : {"--overwrite", "-y"}) {
+        ProgramResult replaced = capture(out, {"--to", "0.1", overwrite});
+        ASSERT_EQ(replaced.status, 0) << replaced.err;
+        std::vector<std::string> names = filesIn(out);
+        EXPECT_EQ(names, (std::vector<std::string>{"frame-000000.png", "frame-000001.png", "frame-000002.png",
+                                                   "frame-000003.png", "frame-000004.png", "song.wav"}))
+            << overwrite;
+        EXPECT_EQ(le32(bytesOf(out + "/song.wav"), 40), 5u * 960 * 4);
+    }
+}
+
+// A folder that refuses files for a test: read-only for anyone but root, and for root a
+// read-only bind mount of itself (undone by the caller). "" when it could be made, else why not.
+std::string makeReadOnly(const std::string &folder) {
+    if (geteuid() != 0) return chmod(folder.c_str(), 0555) == 0 ? "" : std::strerror(errno);
+    if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return std::strerror(errno);
+    if (mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        std::string why = std::strerror(errno);
+        umount(folder.c_str());
+        return why;
+    }
+    return "";
+}
+
+void undoReadOnly(const std::string &folder) {
+    if (geteuid() == 0)
+        umount(folder.c_str());
+    else
+        chmod(folder.c_str(), 0755);
+}
+
+struct PlaceCase {
+    const char *name;
+    const char *out;    // inside the work folder; "ro/" lies in a read-only folder, "file/" under a file
+    std::string error;  // WORK stands for the work folder, READ-ONLY for the system's reason
+};
+
+class RefusedPlace : public CaptureTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+// Refused before the display, the song or ffmpeg start: one line with the system's reason,
+// status 1, nothing written anywhere (the song of a video would go to TMPDIR).
+TEST_P(RefusedPlace, OneLineWithTheSystemsReasonAndNothingWritten) {
+    const PlaceCase &c = GetParam();
+    fs::create_directories(work + "/ro");
+    fs::create_directories(work + "/tmp");
+    std::ofstream(work + "/file") << "not a folder";
+    std::string why = makeReadOnly(work + "/ro");
+    if (!why.empty()) GTEST_SKIP() << "no read-only folder can be made here: " << why;
+    const std::string out = work + "/" + c.out;
+    ProgramResult r = runProgram(program, {"--capture", out, "--to", "1"}, CORVALIS_RUN_DIR, {"TMPDIR=" + work + "/tmp"});
+    std::vector<std::string> inRo = filesIn(work + "/ro");
+    undoReadOnly(work + "/ro");
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::string error = c.error;
+    error.replace(error.find("WORK"), 4, work);
+    if (size_t at = error.find("READ-ONLY"); at != std::string::npos)
+        error.replace(at, 9, geteuid() == 0 ? "Read-only file system" : "Permission denied");
+    EXPECT_EQ(r.err, "corvalis: capture failed: " + error + "\n");
+    EXPECT_EQ(inRo, std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_empty(work + "/tmp")) << "a song left behind";
+    EXPECT_EQ(filesIn(work), (std::vector<std::string>{"file", "ro", "tmp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, RefusedPlace,
+    ::testing::Values(
+        PlaceCase{"VideoInAMissingFolder", "missing/show.mp4", "cannot write WORK/missing/show.mp4: No such file or directory"},
+        PlaceCase{"VideoInAReadOnlyFolder", "ro/show.mkv", "cannot write WORK/ro/show.mkv: READ-ONLY"},
+        PlaceCase{"VideoUnderAFile", "file/show.mp4", "cannot write WORK/file/show.mp4: Not a directory"},
+        PlaceCase{"FramesInAReadOnlyFolder", "ro/frames", "cannot make the folder WORK/ro/frames: READ-ONLY"},
+        PlaceCase{"FramesUnderAFile", "file/frames", "cannot make the folder WORK/file/frames: Not a directory"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // --- Faults mid-capture --------------------------------------------------------------------
 
 // The program started in a process group of its own (as a shell starts a foreground job),
 // with no display (so it starts its own Xvfb) and an optional limit on the size of any file
 // it writes, which stands for a full disk: writes past it fail with EFBIG, as they would with
-// ENOSPC. Its standard error goes to errPath.
-pid_t startCapture(const std::vector<std::string> &args, const std::string &errPath, long fileLimit = 0) {
+// ENOSPC. Its standard error goes to errPath; its temporary files to tmp.
+pid_t startCapture(const std::vector<std::string> &args, const std::string &errPath, const std::string &tmp,
+                   long fileLimit = 0) {
     pid_t pid = fork();
     if (pid != 0) return pid;
     setpgid(0, 0);
     unsetenv("DISPLAY");
+    setenv("TMPDIR", tmp.c_str(), 1);
     if (fileLimit > 0) {
         struct rlimit limit {rlim_t(fileLimit), rlim_t(fileLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -468,37 +609,52 @@ std::string lastLine(const std::string &text) {
 
 struct FaultCase {
     const char *name;
-    const char *out;  // inside the work folder
-    int signal;       // sent once frames are being written; 0: none
-    long fileLimit;   // bytes a file may hold; 0: no limit
+    const char *out;    // inside the work folder
+    int signal;         // sent once frames are being written; 0: none
+    int signals;        // how many times: a second one waits for the first one's line
+    long ranBefore;     // frames run (the progress line's count) before the first signal
+    long fileLimit;     // bytes a file may hold; 0: no limit
     std::vector<std::string> args;
     int status;
     std::string message;
 };
+
+// The progress line's count of frames run, from the last progress line of the text.
+long framesRun(const std::string &text) {
+    size_t at = text.rfind(" frames ");
+    if (at == std::string::npos) return 0;
+    size_t slash = text.rfind('/', at), start = text.find_last_of(' ', slash);
+    return slash == std::string::npos || start == std::string::npos ? 0 : std::atol(text.c_str() + start + 1);
+}
 
 class CaptureFault : public CaptureTest, public ::testing::WithParamInterface<FaultCase> {
   public:
     static void SetUpTestSuite() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 };
 
+// A video of an earlier capture stands where each video goes: a capture that fails, or is
+// dropped, leaves it as it was; one finished after Ctrl-C replaces it.
 TEST_P(CaptureFault, KeepsWholeFramesSaysSoInOneLineAndLeavesNoProcess) {
     const FaultCase &c = GetParam();
-    const std::string out = work + c.out, err = work + "-stderr.txt";
+    const std::string out = work + c.out, err = work + "-stderr.txt", tmp = work + "/tmp";
+    const std::string earlier = "an earlier capture's video";
+    fs::create_directories(tmp);
+    if (isVideoName(out)) std::ofstream(out) << earlier;
     std::vector<std::string> args = {"--capture", out};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    pid_t pid = startCapture(args, err, c.fileLimit);
+    pid_t pid = startCapture(args, err, tmp, c.fileLimit);
     ASSERT_GT(pid, 0);
-    if (c.signal) {
-        // Once a few frames are drawn: the progress line counts them.
-        bool drawing = false;
-        for (double until = now() + 60; !drawing && now() < until;) {
+    const char *stopping = "corvalis: stopping after the last whole frame";
+    for (int n = 0; n < c.signals; ++n) {
+        // The first once a few frames are drawn (the progress line counts them), a second once
+        // the first was told.
+        bool ready = false;
+        for (double until = now() + 60; !ready && now() < until;) {
             std::string text = fileText(err);
-            size_t at = text.rfind("/1000 frames");
-            size_t start = at == std::string::npos ? 0 : text.find_last_of(' ', at) + 1;
-            drawing = at != std::string::npos && std::atol(text.c_str() + start) >= 20;
-            if (!drawing) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ready = n == 0 ? framesRun(text) >= c.ranBefore : text.find(stopping) != std::string::npos;
+            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        ASSERT_TRUE(drawing) << fileText(err);
+        ASSERT_TRUE(ready) << fileText(err);
         // Ctrl-C reaches the whole foreground process group; kill reaches the program alone.
         if (c.signal == SIGINT)
             kill(-pid, SIGINT);
@@ -511,44 +667,90 @@ TEST_P(CaptureFault, KeepsWholeFramesSaysSoInOneLineAndLeavesNoProcess) {
     EXPECT_EQ(status, c.status) << said;
     EXPECT_NE(lastLine(said).find(c.message), std::string::npos) << said;
     EXPECT_EQ(lastLine(said).find("corvalis: "), 0u) << said;
-    // One line of ours: before it only the start-up line and the progress line.
+    // One line of ours at the end: before it only the start-up line, the progress line and,
+    // at once after a signal, the line that says the capture is stopping.
     std::istringstream lines(said);
     std::vector<std::string> all;
     for (std::string line; std::getline(lines, line);) all.push_back(line);
-    for (size_t i = 0; i + 1 < all.size(); ++i)
-        EXPECT_TRUE(all[i] == "Setting up MiniGL parameters..." || all[i].rfind("\r[", 0) == 0) << said;
+    bool told = false;
+    for (size_t i = 0; i + 1 < all.size(); ++i) {
+        bool stop = all[i].rfind(stopping, 0) == 0;
+        told = told || stop;
+        EXPECT_TRUE(stop || all[i] == "Setting up MiniGL parameters..." || all[i].rfind("\r[", 0) == 0) << said;
+    }
+    EXPECT_EQ(told, c.signal != 0) << "the first signal is told at once: " << said;
     if (isVideoName(out)) {
-        if (c.signal) {
+        if (c.signal && c.signals == 1) {
             // Finished properly: every frame handed over is in the file, and it plays.
             std::string frames = commandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
                                                "stream=nb_read_frames -of csv=p=0 '" + out + "' 2>&1");
             EXPECT_GT(std::atol(frames.c_str()), 10) << frames;
             EXPECT_EQ(frames.find_first_not_of("0123456789\n"), std::string::npos) << frames;
+        } else {
+            EXPECT_EQ(bytesOf(out), earlier) << "the earlier video was lost";
         }
+        EXPECT_FALSE(fs::exists(partialVideoName(out))) << "the unfinished video was left";
     } else {
         expectWholeFrames(out);
         std::string wav = bytesOf(out + "/song.wav");
         ASSERT_GE(wav.size(), 44u);
         EXPECT_EQ(le32(wav, 40) + 44, wav.size()) << "the song is whole";
     }
+    EXPECT_EQ(filesIn(tmp), std::vector<std::string>{}) << "temporary files left";
     EXPECT_EQ(childrenLeft(), std::vector<std::string>{}) << "ffmpeg or Xvfb left running";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CaptureFault,
     ::testing::Values(
-        FaultCase{"CtrlCFrames", "/frames", SIGINT, 0, {"--fps", "100", "--to", "10"}, 130, "capture interrupted"},
-        FaultCase{"SigtermFrames", "/frames", SIGTERM, 0, {"--fps", "100", "--to", "10"}, 130, "capture interrupted"},
-        FaultCase{"CtrlCVideo", "/show.mp4", SIGINT, 0, {"--fps", "100", "--to", "10"}, 130, "capture interrupted"},
-        FaultCase{"SigtermVideo", "/show.mp4", SIGTERM, 0, {"--fps", "100", "--to", "10"}, 130, "capture interrupted"},
+        FaultCase{"CtrlCFrames", "/frames", SIGINT, 1, 20, 0, {"--fps", "100", "--to", "10"}, 130, "capture interrupted"},
+        FaultCase{"SigtermFrames", "/frames", SIGTERM, 1, 20, 0, {"--fps", "100", "--to", "10"}, 130,
+                  "capture interrupted"},
+        FaultCase{"CtrlCTwiceFrames", "/frames", SIGINT, 2, 20, 0, {"--fps", "100", "--to", "10"}, 130,
+                  "capture interrupted; the frames written so far are kept"},
+        FaultCase{"CtrlCVideo", "/show.mp4", SIGINT, 1, 20, 0, {"--fps", "100", "--to", "10"}, 130,
+                  "capture interrupted; what was drawn so far is kept"},
+        FaultCase{"SigtermVideo", "/show.mp4", SIGTERM, 1, 20, 0, {"--fps", "100", "--to", "10"}, 130,
+                  "capture interrupted"},
+        // The slowest encoding of a large frame: ffmpeg has seconds of work left when the
+        // drawing stops, and the second Ctrl-C comes while it finishes the file.
+        FaultCase{"CtrlCTwiceVideo", "/show.mkv", SIGINT, 2, 1815, 0,
+                  {"--size", "1440x1080", "--quality", "archive", "--from", "36", "--to", "46"}, 130,
+                  "capture interrupted; the unfinished video was dropped"},
         // The song (1 s, 192 044 bytes) fits; the fading title's first frames (273 and 203 kB)
         // do not, the later ones would.
-        FaultCase{"FullDiskFrames", "/frames", 0, 200000, {"--fps", "5", "--from", "4.2", "--to", "5.2"}, 1,
+        FaultCase{"FullDiskFrames", "/frames", 0, 0, 0, 200000, {"--fps", "5", "--from", "4.2", "--to", "5.2"}, 1,
                   "File too large"},
         // The song (384 kB, in TMPDIR) fits; two seconds of fireworks at 1440×1080 do not.
-        FaultCase{"FullDiskVideo", "/show.mp4", 0, 400000, {"--size", "1440x1080", "--from", "36", "--to", "38"}, 1,
-                  "File too large"}),
+        FaultCase{"FullDiskVideo", "/show.mp4", 0, 0, 0, 400000, {"--size", "1440x1080", "--from", "36", "--to", "38"},
+                  1, "File too large"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Ctrl-C while the private display starts: no frame was drawn and nothing is kept, which is
+// said as an interruption, not as a display that would not start.
+TEST_F(CaptureTest, CtrlCWhileTheDisplayStartsIsAnInterruption) {
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const std::string out = work + "/frames", err = work + "-stderr.txt", tmp = work + "/tmp";
+    fs::create_directories(tmp);
+    pid_t pid = startCapture({"--capture", out, "--to", "1"}, err, tmp);
+    ASSERT_GT(pid, 0);
+    // The server is the capture's first child, started at once; it takes far longer to be ready
+    // than this takes to see it.
+    bool started = false;
+    for (double until = now() + 20; !started && now() < until;) {
+        started = !fileText("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children").empty();
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(started);
+    kill(-pid, SIGINT);
+    int status = exitStatus(pid, 60);
+    std::string said = fileText(err);
+    std::remove(err.c_str());
+    EXPECT_EQ(status, 130) << said;
+    EXPECT_EQ(lastLine(said), "corvalis: capture interrupted before its first frame") << said;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(childrenLeft(), std::vector<std::string>{}) << "Xvfb left running";
+}
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // cmake --install puts a working program under a prefix: run from any folder, it finds its
 // data and its player next to its install, plays with its music and captures; the desktop
 // entry, the icons, the manual page and the documents are there, and nothing of the Debian
-// package's own layout.
+// package's own layout. And ./play.sh's build configures without the tests' packages.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -60,7 +60,7 @@ TEST_F(InstallTest, PutsTheProgramItsDataItsPlayerADesktopEntryAndIcons) {
 }
 
 TEST_F(InstallTest, RunFromAnotherFolderItCapturesTheShowFromItsInstalledData) {
-    ProgramResult r = runProgram(prefix + "/bin/corvalis", {"--capture", "frames", "--frames", "100"}, elsewhere);
+    ProgramResult r = runProgram(prefix + "/bin/corvalis", {"--capture", "frames", "--pick-frames", "100"}, elsewhere);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
@@ -89,6 +89,30 @@ TEST_F(InstallTest, RunFromAnotherFolderItPlaysWithItsInstalledPlayer) {
     pressKey(run, "Escape");
     EXPECT_EQ(waitForExit(run, 5), 0);
     cleanUp(run);
+}
+
+// ./play.sh's build, configured with BUILD_TESTING off, needs none of the packages that only the
+// tests, the benchmarks and the generators use: GoogleTest, Google Benchmark and FreeType are
+// kept from CMake as if they were not installed, and it still configures, with the demo, its
+// player and the icons the install takes, and no test.
+TEST(PlayBuild, ConfiguresWithoutThePackagesOfTheTests) {
+    const std::string build = freshFolder("corvalis-play-build-");
+    ProgramResult r = runProgram(CORVALIS_CMAKE,
+                                 {"-S", CORVALIS_SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF",
+                                  "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON",
+                                  "-DCMAKE_DISABLE_FIND_PACKAGE_Freetype=ON"},
+                                 build, {}, {}, 300);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string cache = fileText(build + "/CMakeCache.txt");
+    EXPECT_EQ(cache.find("SONG_XMP"), std::string::npos) << "libxmp, which only the song tests use, was looked up";
+    ProgramResult targets = runProgram(CORVALIS_CMAKE, {"--build", build, "--target", "help"}, build);
+    for (const char *target : {"corvalis", "sdlmusicplayer", "corvalis_icons", "corvalis_docs"})
+        EXPECT_NE(targets.out.find("... " + std::string(target) + "\n"), std::string::npos) << target;
+    for (const char *target : {"corvalis_tests", "corvalis_e2e", "corvalis_capture_bench", "corvalis_picgen"})
+        EXPECT_EQ(targets.out.find("... " + std::string(target) + "\n"), std::string::npos) << target;
+    EXPECT_FALSE(fs::exists(build + "/CTestTestfile.cmake")) << "tests were configured";
+    std::error_code ec;
+    fs::remove_all(build, ec);
 }
 
 }  // namespace

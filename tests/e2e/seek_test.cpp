@@ -88,7 +88,7 @@ TEST_F(SeekE2E, PageDownWhilePausedShowsTheCapturedFrameOfTheNextChapter) {
     // The frame a 100 fps capture has at 50.01 s, the scroller's start.
     const std::string frames = runDir + "/frames";
     const std::string capture = std::string("cd '") + CORVALIS_RUN_DIR + "' && ./corvalis --capture '" + frames +
-                                "' --fps 100 --frames 5001 2>/dev/null";
+                                "' --fps 100 --pick-frames 5001 2>/dev/null";
     ASSERT_EQ(std::system(capture.c_str()), 0);
     std::vector<unsigned char> want;
     int w = 0, h = 0;

@@ -4,7 +4,7 @@
 // differently from version to version. A failure names the frame and says by how much it
 // differs, and keeps the captured frame beside the report.
 //
-// One run with a list of frames (--frames) instead of one --from/--to run per moment: every
+// One run with a list of frames (--pick-frames) instead of one --from/--to run per moment: every
 // capture runs the show from its start, so twelve runs would cost twelve times the show up to
 // each moment; one run costs the show once, up to the last moment.
 //
@@ -134,7 +134,7 @@ TEST_P(Golden, TwelveMomentsOfTheShowMatchTheirReferences) {
     const bool update = std::getenv("CORVALIS_UPDATE_GOLDEN") != nullptr;
     if (update && !isReferenceRun(GetParam())) GTEST_SKIP() << "references come from the 100 fps run without the layer";
     std::string command = std::string("CORVALIS_GL_BATCH=") + GetParam().batch + " '" + CORVALIS_RUN_DIR +
-                          "/corvalis' --capture '" + out + "' --fps " + std::to_string(fps) + " --frames " + list +
+                          "/corvalis' --capture '" + out + "' --fps " + std::to_string(fps) + " --pick-frames " + list +
                           " 2>'" + folder + "/capture.log'";
     ASSERT_EQ(std::system(command.c_str()), 0) << "capture failed; see " << folder << "/capture.log";
 

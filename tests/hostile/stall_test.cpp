@@ -26,7 +26,7 @@ namespace {
 std::vector<unsigned char> capturedFrame(const std::string &dir, long centisecond) {
     const std::string frames = dir + "/frames";
     const std::string capture = std::string("cd '") + CORVALIS_RUN_DIR + "' && ./corvalis --capture '" + frames +
-                                "' --fps 100 --frames " + std::to_string(centisecond) + " 2>/dev/null";
+                                "' --fps 100 --pick-frames " + std::to_string(centisecond) + " 2>/dev/null";
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
     char name[32];

@@ -1,7 +1,8 @@
 // The package installed as users install it: with dpkg -i when the tests run as root (CI, and
 // only when no corvalis package is installed already), else unpacked with dpkg -x into a
 // folder. Run from another folder it tells its version, captures a second of the show from its
-// installed data, and plays full screen without music; then it is removed, leaving nothing.
+// installed data, plays with the music of its installed player and full screen without music;
+// then it is removed, leaving nothing.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "package_build.h"
@@ -121,6 +123,45 @@ double meanDifference(const Picture &a, const Picture &b) {
     double sum = 0;
     for (size_t i = 0; i < a.rgb.size(); ++i) sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
     return sum / double(a.rgb.size());
+}
+
+// The player the package installs, reached through its link: started by the program, it loads
+// the song and reports it heard (SDL's dummy driver stands for a sound card), so the show leaves
+// its title picture; Escape ends both.
+TEST_F(InstalledPackage, StartsItsInstalledMusicPlayerWhoseSongStartsTheShow) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X display (./test.sh starts Xvfb)";
+    DemoRun run = startDemoWith(program(), {"--no-vsync"}, elsewhere);
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(waitForWindow(run, 15)) << fileText(run.errPath);
+
+    // The title stays until the song is heard, and fades out from its fourth second.
+    Picture title = readPicture(root + "/usr/share/games/corvalis/gfx/veldoran_dpdp7.pbm");
+    ASSERT_EQ(title.width, 640);
+    double until = now() + 60, difference = 0;
+    while (difference < 20 && now() < until) {
+        Picture shot = screenshot(run);
+        ASSERT_EQ(shot.width, 640) << fileText(run.errPath);
+        difference = meanDifference(shot, title);
+        if (difference < 20) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_GE(difference, 20) << "the song never started the show: " << fileText(run.errPath);
+
+    // The player running is the installed one.
+    const std::string installedPlayer = root + "/usr/lib/games/corvalis/sdlmusicplayer";
+    std::string player;
+    std::istringstream children(childrenOf(run.pid));
+    for (std::string pid; player.empty() && children >> pid;) {
+        std::error_code ec;
+        if (fs::read_symlink("/proc/" + pid + "/exe", ec) == installedPlayer) player = "/proc/" + pid;
+    }
+    EXPECT_FALSE(player.empty()) << "no child runs " << installedPlayer << ": " << childrenOf(run.pid);
+
+    pressKey(run, "Escape");
+    EXPECT_EQ(waitForExit(run, 15), 0) << fileText(run.errPath);
+    for (double gone = now() + 10; !player.empty() && fs::exists(player) && now() < gone;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(player.empty() || !fs::exists(player)) << "the player outlived the show";
+    cleanUp(run);
 }
 
 TEST_F(InstalledPackage, PlaysFullScreenWithoutMusicAndEndsCleanlyOnSigterm) {

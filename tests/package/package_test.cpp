@@ -117,6 +117,10 @@ TEST(Package, ItsControlFieldsNameAGameWhoseDependenciesComeFromItsBinaries) {
     EXPECT_TRUE(mentions(controlField(p.deb, "Suggests"), "ffmpeg"));
 }
 
+// The exit statuses of the program: done, failed, a wrong command line (or a capture size this
+// machine cannot take), a capture stopped by a signal.
+const char *const exitStatuses[] = {"0", "1", "2", "130"};
+
 // The option names that --help lists, short and long.
 std::set<std::string> helpOptions(const std::string &help) {
     std::set<std::string> names;
@@ -183,7 +187,61 @@ TEST(Package, ManualPageRendersCleanlyAndNamesEveryOptionKeyVariableAndStatus) {
     size_t status = text.out.find("\nEXIT STATUS\n");
     ASSERT_NE(status, std::string::npos);
     std::string statuses = text.out.substr(status, text.out.find("\nMUSIC PORTS\n") - status);
-    for (const char *code : {"0", "1", "2"}) EXPECT_TRUE(mentions(statuses, code)) << "exit status " << code;
+    for (const char *code : exitStatuses) EXPECT_TRUE(mentions(statuses, code)) << "exit status " << code;
+
+    // Literal values are set in bold like the options, never in italics like a placeholder.
+    ShellResult marked = shell("LC_ALL=C MAN_KEEP_FORMATTING=1 GROFF_NO_SGR=1 MANWIDTH=2000 man -l '" + page + "'");
+    ASSERT_EQ(marked.status, 0) << marked.err;
+    for (const char *literal : {"window", "fast", "small", "archive"}) {
+        std::string italic, bold;
+        for (const char *c = literal; *c; ++c) {
+            italic += std::string("_\b") + *c;
+            bold += std::string(1, *c) + "\b" + *c;
+        }
+        EXPECT_EQ(marked.out.find(italic), std::string::npos) << literal << " is set in italics";
+        EXPECT_NE(marked.out.find(bold), std::string::npos) << literal << " is not set in bold";
+    }
+}
+
+// Each exit status the program has is told by --help, the README and the manual page.
+TEST(Package, HelpAndReadmeTellEveryExitStatus) {
+    const BuiltPackage &p = builtPackage();
+    ASSERT_FALSE(p.deb.empty()) << p.log;
+    Unpacked unpacked(p.deb);
+    ASSERT_EQ(unpacked.status, 0);
+    ProgramResult help = runProgram(unpacked.root + "/usr/games/corvalis", {"--help"}, unpacked.root);
+    ASSERT_EQ(help.status, 0) << help.err;
+    size_t at = help.out.find("Exit status:");
+    ASSERT_NE(at, std::string::npos) << help.out;
+    const std::string helpStatuses = help.out.substr(at, help.out.find("\n\n", at) - at);
+    std::ifstream in(std::string(CORVALIS_SOURCE_DIR) + "/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    at = readme.find("exit status 2");
+    ASSERT_NE(at, std::string::npos) << "the README's statuses are told after its command line";
+    const std::string readmeStatuses = readme.substr(at, readme.find("\n\n", at) - at);
+    for (const char *code : exitStatuses) {
+        EXPECT_TRUE(mentions(helpStatuses, code)) << "--help: exit status " << code;
+        EXPECT_TRUE(mentions(readmeStatuses, code)) << "README: exit status " << code;
+    }
+    EXPECT_EQ(readmeStatuses.find("anything else"), std::string::npos) << readmeStatuses;
+}
+
+// The package's changelog names every option the program came with.
+TEST(Package, ChangelogNamesEveryOptionOfHelp) {
+    const BuiltPackage &p = builtPackage();
+    ASSERT_FALSE(p.deb.empty()) << p.log;
+    Unpacked unpacked(p.deb);
+    ASSERT_EQ(unpacked.status, 0);
+    ShellResult changelog = shell("zcat '" + unpacked.root + "/usr/share/doc/corvalis/changelog.Debian.gz'");
+    ASSERT_EQ(changelog.status, 0) << changelog.err;
+    ProgramResult help = runProgram(unpacked.root + "/usr/games/corvalis", {"--help"}, unpacked.root);
+    ASSERT_EQ(help.status, 0) << help.err;
+    std::set<std::string> options = helpOptions(help.out);
+    ASSERT_TRUE(options.count("--capture")) << help.out;
+    for (const std::string &option : options) {
+        if (option == "--help" || option == "--version") continue;  // every program's own
+        EXPECT_TRUE(mentions(changelog.out, option)) << option;
+    }
 }
 
 TEST(Package, LintianFindsNoErrorAndNoWarningButTheOneExplained) {

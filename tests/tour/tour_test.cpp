@@ -1,9 +1,11 @@
 // The guided tour, docs/how-it-works.md: corvalis_tourgen must reproduce every picture of
-// docs/tour byte for byte from the committed golden frames and the show's code (so the
-// pictures are deterministic and the committed ones are current), the tour must show every
-// picture there is and no missing one, its links into the tree must lead to files, and the
-// generator must fail cleanly on bad use.
+// docs/tour from the committed golden frames and the show's code (so the pictures are
+// deterministic and the committed ones are current): the SVG diagrams byte for byte, the PNG
+// pictures pixel for pixel (their bytes depend on the libpng and zlib at hand), the tour must
+// show every picture there is and no missing one, its links into the tree must lead to files,
+// and the generator must fail cleanly on bad use.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <sys/wait.h>
 
@@ -58,6 +60,39 @@ std::vector<std::string> linkTargets(const std::string &markdown) {
 
 bool isExternal(const std::string &target) { return target.find("://") != std::string::npos; }
 
+// A PNG's pixels as 8-bit RGBA with its size in front; "" when it cannot be read.
+std::string pixelsOf(const fs::path &path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return "";
+    image.format = PNG_FORMAT_RGBA;
+    std::string pixels(PNG_IMAGE_SIZE(image), '\0');
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return "";
+    }
+    return std::to_string(image.width) + "x" + std::to_string(image.height) + ":" + pixels;
+}
+
+// Two files of the tour say the same: a PNG the same pixels, anything else the same bytes.
+bool samePicture(const fs::path &a, const fs::path &b) {
+    if (a.extension() != ".png") return readAll(a) == readAll(b);
+    const std::string pa = pixelsOf(a);
+    return !pa.empty() && pa == pixelsOf(b);
+}
+
+// Writes RGBA pixels as a PNG, compressed as asked; false when it cannot.
+bool writeRgbaPng(const fs::path &path, const std::string &sized, bool fast) {
+    const size_t x = sized.find('x'), colon = sized.find(':');
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(std::stoul(sized.substr(0, x)));
+    image.height = png_uint_32(std::stoul(sized.substr(x + 1, colon - x - 1)));
+    image.format = PNG_FORMAT_RGBA;
+    image.flags = fast ? PNG_IMAGE_FLAG_FAST : 0;
+    return png_image_write_to_file(&image, path.c_str(), 0, sized.data() + colon + 1, 0, nullptr) != 0;
+}
+
 class Tour : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,10 +113,28 @@ TEST_F(Tour, PicturesRegenerateByteForByte) {
                              "regenerate with cmake --build build --target corvalis_tour";
     for (const std::string &name : made) {
         if (!kept.count(name)) continue;
-        EXPECT_TRUE(readAll(out / name) == readAll(committed / name))
+        EXPECT_TRUE(samePicture(out / name, committed / name))
             << name << " differs from docs/tour/" << name
             << "; regenerate with cmake --build build --target corvalis_tour";
     }
+}
+
+// The comparison above holds whatever compresses the pictures: the same pixels compressed
+// otherwise are the same picture, one pixel changed is another.
+TEST_F(Tour, PicturesCompareByTheirPixelsNotTheirBytes) {
+    const fs::path committedPicture = committed / "title.png";
+    const std::string pixels = pixelsOf(committedPicture);
+    ASSERT_FALSE(pixels.empty());
+    for (bool fast : {true, false}) {
+        const fs::path again = dir / (fast ? "fast.png" : "best.png");
+        ASSERT_TRUE(writeRgbaPng(again, pixels, fast));
+        EXPECT_TRUE(samePicture(again, committedPicture)) << again.filename();
+    }
+    EXPECT_FALSE(readAll(dir / "fast.png") == readAll(dir / "best.png")) << "the two compressions should differ in bytes";
+    std::string changed = pixels;
+    changed[changed.find(':') + 1 + 4 * 1000] ^= 1;
+    ASSERT_TRUE(writeRgbaPng(dir / "changed.png", changed, false));
+    EXPECT_FALSE(samePicture(dir / "changed.png", committedPicture));
 }
 
 TEST_F(Tour, ShowsEveryPictureAndLinksOnlyToWhatExists) {
