@@ -67,6 +67,7 @@ fetchSource() {
   fi
   mv "$work/source" "$source"
   rm -rf "$work"
+  say "fetched and unpacked in $((SECONDS - began)) s"
 }
 
 # The library's C++ sources as its own Makefile.am lists them.
@@ -81,7 +82,10 @@ versionDefines() {
 }
 
 # Compiles the sources two at a time with the package's own flags, plus exceptions (the library
-# catches its own on bad input, and emscripten ignores them by default), into $prefix.
+# catches its own on bad input, and emscripten ignores them by default), into $prefix. Nearly
+# every file starts with the library's prelude, stdafx.h, which is most of its compile time:
+# that is compiled once into a precompiled header, read by those files in place of parsing it
+# again (their objects come out byte for byte the same).
 buildLibrary() {
   local work files defines
   work=$(mktemp -d "$root/wasm.XXXXXX")
@@ -89,18 +93,28 @@ buildLibrary() {
   mapfile -t defines < <(versionDefines)
   [ "${#files[@]}" -gt 100 ] && [ "${#defines[@]}" -ge 3 ] ||
     { say "the source's Makefile.am or configure.ac is not as expected"; return 1; }
+  local flags=(-std=c++17 -O2 -fvisibility=hidden -fexceptions -DLIBOPENMPT_BUILD "${defines[@]}"
+    -I. -Isrc -Icommon -Ibuild/svn_version)
   say "compiling ${#files[@]} files with emscripten, $jobs at a time"
   mkdir -p "$work/obj" "$work/lib" "$work/include/libopenmpt"
+  (cd "$source" && em++ "${flags[@]}" -x c++-header common/stdafx.h -o "$work/stdafx.h.pch")
   printf '%s\n' "${files[@]}" |
-    (cd "$source" && xargs -P "$jobs" -I{} sh -c 'f={}; exec em++ "$@" -c "$f" -o "$0/obj/$(echo "${f%.cpp}" | tr / _).o"' \
-      "$work" -std=c++17 -O2 -fvisibility=hidden -fexceptions -DLIBOPENMPT_BUILD "${defines[@]}" \
-      -I. -Isrc -Icommon -Ibuild/svn_version)
+    (cd "$source" && xargs -P "$jobs" -I{} sh -c '
+      f={}
+      case "$(grep -m1 "^[[:space:]]*#" "$f")" in
+        *stdafx.h*) set -- "$@" -include-pch "$0/stdafx.h.pch" ;;
+      esac
+      exec em++ "$@" -c "$f" -o "$0/obj/$(echo "${f%.cpp}" | tr / _).o"' "$work" "${flags[@]}")
   emar rcs "$work/lib/libopenmpt.a" "$work"/obj/*.o
   cp "$source"/libopenmpt/libopenmpt{.h,.hpp,_config.h,_version.h,_ext.h,_ext.hpp} "$work/include/libopenmpt/"
-  rm -rf "$work/obj"
+  rm -rf "$work/obj" "$work/stdafx.h.pch"
+  rm -rf "$root"/wasm-*  # what an earlier recipe built
   mv "$work" "$prefix"
+  say "compiled in $((SECONDS - began)) s"
 }
 
+began=$SECONDS
 if [ -d "$source" ]; then say "source of $version cached in $source"; else fetchSource; fi
+began=$SECONDS
 if [ -d "$prefix" ]; then say "library cached in $prefix"; else buildLibrary; fi
 echo "$prefix"

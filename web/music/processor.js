@@ -78,7 +78,13 @@ class MusicProcessor extends AudioWorkletProcessor {
     // it went, and reports the new place's first rendered quantum.
     seek(ms) {
         if (!this.loaded || !(ms >= 0)) return;
-        const songMs = this.wasm._musicSeek(Math.floor(ms));
+        let songMs;
+        try {
+            songMs = this.wasm._musicSeek(Math.floor(ms));
+        } catch (error) {
+            this.fail(`the player broke down seeking: ${error}`);
+            return;
+        }
         this.announce = Math.floor(ms);
         tell(this.port, { type: 'at', ms: Math.floor(ms), songMs, rendered: this.rendered });
     }
@@ -102,7 +108,11 @@ class MusicProcessor extends AudioWorkletProcessor {
 
     // The song is gone for good: says why.
     fail(reason) {
-        if (this.wasm) this.unload();
+        try {
+            if (this.wasm) this.unload();
+        } catch {
+            this.loaded = this.playing = false;  // a wasm that broke down stays broken
+        }
         tell(this.port, { type: 'failed', reason });
     }
 

@@ -14,8 +14,8 @@ const flags = [
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
 ];
 
-// Starts Chromium with a profile of its own; resolves to {context, close()}, close() also
-// removing the profile.
+// Starts Chromium with a profile of its own; resolves to {context, profile, close()}, close()
+// also removing the profile folder.
 export async function launchBrowser() {
     const profile = await fs.mkdtemp(path.join(os.tmpdir(), 'corvalis-chromium-'));
     const context = await chromium.launchPersistentContext(profile, {
@@ -25,6 +25,7 @@ export async function launchBrowser() {
     });
     return {
         context,
+        profile,
         close: async () => {
             await context.close().catch(() => {});
             await fs.rm(profile, { recursive: true, force: true });

@@ -34,6 +34,11 @@ window.music = {
         node.port.postMessage({ type: 'load', name, bytes }, bytes ? [bytes] : []);
     },
 
+    // The AudioContext's clock, in seconds.
+    contextTime() {
+        return context.currentTime;
+    },
+
     send(message) {
         node.port.postMessage(message);
     },
