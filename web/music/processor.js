@@ -100,6 +100,7 @@ class MusicProcessor extends AudioWorkletProcessor {
         this.recording = { from: -1, filled: 0, paused: 0, left: new Float32Array(frames), right: new Float32Array(frames) };
     }
 
+    // Lets the song go; the output falls silent.
     unload() {
         if (this.loaded) this.wasm._musicUnload();
         this.loaded = this.playing = this.paused = false;
@@ -116,6 +117,8 @@ class MusicProcessor extends AudioWorkletProcessor {
         tell(this.port, { type: 'failed', reason });
     }
 
+    // One render quantum: the song's next frames into the stereo output, or silence when no
+    // song plays; the first quantum of the start or of a seek is reported with its time.
     process(inputs, outputs) {
         const left = outputs[0][0];
         const right = outputs[0][1];
