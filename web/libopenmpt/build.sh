@@ -9,22 +9,19 @@
 #   CORVALIS_CACHE_DIR  the cache (default ${XDG_CACHE_HOME:-$HOME/.cache}/corvalis)
 #   CORVALIS_JOBS       compilers run at once (default 2)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
 jobs=${CORVALIS_JOBS:-2}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # emcc's optimiser needs Debian's acorn
 
 say() { echo "libopenmpt/build.sh: $*" >&2; }
 
-version=$(dpkg-query -W -f='${Version}' libopenmpt-dev 2>/dev/null) ||
-  { say "libopenmpt-dev is not installed (scripts/install-deps.sh installs it)"; exit 1; }
+version=$(dpkg-query -W -f='${Version}' libopenmpt-dev 2>/dev/null) || version=""
+[ -n "$version" ] || { say "libopenmpt-dev is not installed (scripts/install-deps.sh installs it)"; exit 1; }
 for tool in emcc emar apt-get dpkg-source; do
   command -v "$tool" >/dev/null || { say "$tool is missing (web/install-deps.sh installs it)"; exit 1; }
 done
 cache=${CORVALIS_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/corvalis}
 root=$cache/libopenmpt/$version
 source=$root/source
-# The library is built by this script's recipe: another recipe is another library.
-prefix=$root/wasm-$(sha256sum "$here/build.sh" | cut -c1-12)
 mkdir -p "$root"
 
 # One run at a time per version; what an interrupted run left half done goes.
@@ -33,7 +30,7 @@ flock 9
 rm -rf "$root"/fetch.* "$root"/wasm.*
 
 # The first archive of the system's own Debian sources (deb822): its address, first suite,
-# components and keyring.
+# keyring ("-" for none) and components.
 systemArchive() {
   local file=/etc/apt/sources.list.d/debian.sources
   [ -r "$file" ] || { say "cannot read $file"; return 1; }
@@ -44,7 +41,7 @@ systemArchive() {
     field == "Suites:" { split(value, a, " "); suite = a[1] }
     field == "Components:" { components = value }
     field == "Signed-By:" { keyring = value }
-    END { if (uri && suite) print uri, suite, keyring, components }' "$file"
+    END { if (uri && suite) print uri, suite, (keyring ? keyring : "-"), components }' "$file"
 }
 
 # Downloads the source package with apt's own checks (the archive's signature, the files'
@@ -54,7 +51,10 @@ fetchSource() {
   work=$(mktemp -d "$root/fetch.XXXXXX")
   read -r uri suite keyring components < <(systemArchive) || { say "no archive in the system's Debian sources"; return 1; }
   mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/get"
-  echo "deb-src [signed-by=$keyring] $uri $suite ${components:-main}" >"$work/sources.list"
+  # A keyring given by its path is used as the system uses it; otherwise apt's own keyrings.
+  local options=""
+  case "$keyring" in /*) options="[signed-by=$keyring] " ;; esac
+  echo "deb-src $options$uri $suite ${components:-main}" >"$work/sources.list"
   local apt=(apt-get -q -o "Dir::Etc::SourceList=$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
     -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -o "APT::Sandbox::User=$(id -un)")
   say "fetching Debian's source of libopenmpt $version"
@@ -112,6 +112,10 @@ buildLibrary() {
   mv "$work" "$prefix"
   say "compiled in $((SECONDS - began)) s"
 }
+
+# The library is built by the recipe above (its code, comments aside): another recipe is another
+# library.
+prefix=$root/wasm-$(declare -f buildLibrary librarySources versionDefines | sha256sum | cut -c1-12)
 
 began=$SECONDS
 if [ -d "$source" ]; then say "source of $version cached in $source"; else fetchSource; fi
