@@ -7,7 +7,7 @@
 // not plain (frame.h), so that the step can be drawn again for a screenshot.
 void noteStepToDraw();
 
-// Writes RAM:screenshot.ppm from the 640×480 frame of the last step drawn (or of the title
-// while the song is awaited); the show's state afterwards is what it was before. Returns what
-// savePBM returns.
+// Keeps a screenshot (RAM:screenshot.ppm on the desktop) of the 640×480 frame of the last step
+// drawn (or of the title while the song is awaited); the show's state afterwards is what it was
+// before. Returns what savePBM returns.
 int saveScreenshot();

@@ -1,0 +1,137 @@
+// The web's entry. The page passes what its address asks for (?at=CS as --at=CS); the show's
+// pictures are fetched from beside the page into the in-memory file system, each checked by the
+// same PPM reader as on the desktop, and the show starts once all are there, as the desktop's
+// does with its window. A picture that cannot be had stops it with one line on the page.
+//
+// ?at=CS holds the show at that centisecond of its clock and draws that frame by the capture's
+// rule (every step from 0 runs, the last one is drawn), silent, on a 640×480 canvas; the page
+// is then marked ready (web/README.md).
+#include <emscripten/emscripten.h>
+#include <emscripten/wget.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "image/ppm.h"
+#include "image/texture.h"
+#include "platform/frame.h"
+#include "platform/musiclink.h"
+#include "platform/time.h"
+#include "platform/web/page.h"
+#include "shell/options.h"
+#include "shell/startup.h"
+#include "shell/steps.h"
+
+namespace {
+constexpr const char *atOption = "--at=";
+
+long heldMoment = -1;  // ?at=: the centisecond held; −1: the show plays
+int picturesDue = textureSlots;
+bool stopped = false;
+long framesShown = 0;
+
+void cannotStart(const std::string &why) {
+    stopped = true;
+    showPageMessage(("The show cannot start: " + why).c_str());
+}
+
+// "--at=CS": a whole number of centiseconds from 0 up to --start's limit. false otherwise.
+bool readMoment(const char *text, long *moment) {
+    const size_t n = std::strlen(text);
+    if (n == 0 || n > 7) return false;
+    long value = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (value > maxStartSeconds * 100) return false;
+    *moment = value;
+    return true;
+}
+
+// After each frame: the first one marks the page's timeline; with ?at=, the frame of the moment
+// held marks the page ready.
+void afterFrame() {
+    if (++framesShown == 1) markPageMoment("corvalis-first-frame");
+    if (heldMoment >= 0 && lastShowStep() == heldMoment) {
+        markFrameReady();
+        heldMoment = -2;  // marked once
+    }
+}
+
+// Every picture is in the file system: check each as start-up will read it, then start.
+void startShow() {
+    for (int slot = 0; slot < textureSlots; ++slot) {
+        int width = 0, height = 0;
+        const char *why = "";
+        unsigned char *picture = readPPM(slotPicture(slot), &width, &height, alphaOpaque, &why);
+        if (!picture) return cannotStart(std::string(slotPicture(slot)) + ": " + (*why ? why : "cannot be read"));
+        std::free(picture);
+    }
+    setAfterFrame(afterFrame);
+    const long moment = heldMoment;
+    if (moment >= 0) {
+        // The clock stands still at the moment: the first frame runs every step up to it and
+        // draws the last, and every later frame shows it again.
+        useVirtualClock(true);
+        setVirtualTime(0, 0);
+        setFixedCanvas(frameWidth, frameHeight);
+    } else {
+        setFrameFollowsWindow(true);
+    }
+    char name[] = "corvalis";
+    char *argv[] = {name, nullptr};
+    if (demoMain(1, argv) != 0) return;
+    if (moment >= 0) setVirtualTime(moment / 100, (moment % 100) * 10000);
+}
+
+void onPicture(unsigned, void *slot, void *data, unsigned size) {
+    if (stopped) return;
+    const char *path = slotPicture(int(reinterpret_cast<intptr_t>(slot)));
+    std::FILE *f = std::fopen(path, "wb");
+    bool written = f && std::fwrite(data, 1, size, f) == size;
+    if (f && std::fclose(f) != 0) written = false;
+    if (!written) return cannotStart(std::string(path) + ": no room for it in this browser's memory");
+    if (--picturesDue == 0) startShow();
+}
+
+void onPictureFailed(unsigned, void *slot, int status, const char *statusText) {
+    if (stopped) return;
+    const char *path = slotPicture(int(reinterpret_cast<intptr_t>(slot)));
+    char line[256];
+    if (status == 0)
+        std::snprintf(line, sizeof line, "%s: the server could not be reached", path);
+    else
+        std::snprintf(line, sizeof line, "%s: the server answered %d %s", path, status, statusText ? statusText : "");
+    cannotStart(line);
+}
+}  // namespace
+
+// For the page's tests and benchmarks: the step of the show last run (−1 before the first), and
+// the frames drawn so far.
+extern "C" EMSCRIPTEN_KEEPALIVE int corvalisShownStep() { return lastShowStep(); }
+extern "C" EMSCRIPTEN_KEEPALIVE long corvalisFramesShown() { return framesShown; }
+
+int main(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], atOption, std::strlen(atOption)) != 0) continue;
+        if (!readMoment(argv[i] + std::strlen(atOption), &heldMoment)) {
+            char line[128];
+            std::snprintf(line, sizeof line, "?at= takes a moment of the show in centiseconds: a whole number from 0 to %ld.",
+                          maxStartSeconds * 100);
+            showPageMessage(line);
+            return 0;
+        }
+        setMusicWanted(false);
+    }
+    mkdir("Fonts", 0755);
+    mkdir("gfx", 0755);
+    for (int slot = 0; slot < textureSlots; ++slot)
+        emscripten_async_wget2_data(slotPicture(slot), "GET", "", reinterpret_cast<void *>(intptr_t(slot)), 1,
+                                    onPicture, onPictureFailed, nullptr);
+    return 0;
+}
