@@ -91,6 +91,23 @@ void capability(GLenum cap, bool on) {
         emscripten_glDisable(cap);
 }
 
+// The framebuffer bound for drawing (0: the canvas).
+GLuint drawFramebuffer = 0;
+
+void bindFramebuffer(GLenum target, GLuint name) {
+    if (target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER) drawFramebuffer = name;
+    emscripten_glBindFramebuffer(target, name);
+}
+
+// Chromium clears a canvas it has shown before the next draw or clear into it, but not before a
+// blit: the picture blitted into it would be cleared by the first draw after it (the overlay
+// over a held frame). An empty clear ahead of the blit has it cleared first.
+void blitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1,
+                     GLbitfield mask, GLenum filter) {
+    if (drawFramebuffer == 0) emscripten_glClear(0);
+    emscripten_glBlitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
+}
+
 // A matrix operation of the projection or texture mode, on the backend's stack.
 void otherMatrix(const Matrix &m) { webglMultiply(m); }
 }  // namespace
@@ -224,7 +241,7 @@ void glGenFramebuffers(GLsizei n, GLuint *names) { stateCall(emscripten_glGenFra
 
 void glDeleteFramebuffers(GLsizei n, const GLuint *names) { stateCall(emscripten_glDeleteFramebuffers, n, names); }
 
-void glBindFramebuffer(GLenum target, GLuint name) { stateCall(emscripten_glBindFramebuffer, target, name); }
+void glBindFramebuffer(GLenum target, GLuint name) { stateCall(bindFramebuffer, target, name); }
 
 // GL reports the errors of what was gathered only once it is drawn: that comes first. The
 // layer's own errors come before WebGL's.
@@ -255,7 +272,7 @@ void glFramebufferRenderbuffer(GLenum target, GLenum attachment, GLenum rbTarget
 
 void glBlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1,
                        GLbitfield mask, GLenum filter) {
-    stateCall(emscripten_glBlitFramebuffer, sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
+    stateCall(blitFramebuffer, sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
 }
 
 void glRenderbufferStorageMultisample(GLenum target, GLsizei samples, GLenum format, GLsizei width, GLsizei height) {

@@ -1,12 +1,14 @@
 // The web's entry. The page passes what its address asks for (?at=CS as --at=CS); the show's
 // pictures are fetched from beside the page into the in-memory file system, each checked by the
 // same PPM reader as on the desktop, and the show starts once all are there, as the desktop's
-// does with its window. A picture that cannot be had stops it with one line on the page.
+// does with its window. A picture that cannot be had (the server refuses it, sends it cut short,
+// or says nothing more for a while) stops it with one line on the page.
 //
 // ?at=CS holds the show at that centisecond of its clock and draws that frame by the capture's
 // rule (every step from 0 runs, the last one is drawn), silent, on a 640×480 canvas; the page
 // is then marked ready (web/README.md).
 #include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/wget.h>
 #include <sys/stat.h>
 
@@ -29,10 +31,23 @@
 namespace {
 constexpr const char *atOption = "--at=";
 
+// A fetch is given up when the server has sent nothing for this long.
+constexpr double quietLimitMs = 15000;
+
 long heldMoment = -1;  // ?at=: the centisecond held; −1: the show plays
 int picturesDue = textureSlots;
 bool stopped = false;
 long framesShown = 0;
+
+// Each picture's fetch: its handle, when the server last sent anything, whether it is in.
+struct Fetch {
+    int handle = -1;
+    double lastNewsMs = 0;
+    bool done = false;
+};
+Fetch fetches[textureSlots];
+
+int slotOf(void *arg) { return int(reinterpret_cast<intptr_t>(arg)); }
 
 void cannotStart(const std::string &why) {
     stopped = true;
@@ -91,7 +106,8 @@ void startShow() {
 
 void onPicture(unsigned, void *slot, void *data, unsigned size) {
     if (stopped) return;
-    const char *path = slotPicture(int(reinterpret_cast<intptr_t>(slot)));
+    fetches[slotOf(slot)].done = true;
+    const char *path = slotPicture(slotOf(slot));
     std::FILE *f = std::fopen(path, "wb");
     bool written = f && std::fwrite(data, 1, size, f) == size;
     if (f && std::fclose(f) != 0) written = false;
@@ -101,13 +117,31 @@ void onPicture(unsigned, void *slot, void *data, unsigned size) {
 
 void onPictureFailed(unsigned, void *slot, int status, const char *statusText) {
     if (stopped) return;
-    const char *path = slotPicture(int(reinterpret_cast<intptr_t>(slot)));
+    const char *path = slotPicture(slotOf(slot));
     char line[256];
     if (status == 0)
         std::snprintf(line, sizeof line, "%s: the server could not be reached", path);
     else
         std::snprintf(line, sizeof line, "%s: the server answered %d %s", path, status, statusText ? statusText : "");
     cannotStart(line);
+}
+
+void onPictureProgress(unsigned, void *slot, int, int) { fetches[slotOf(slot)].lastNewsMs = emscripten_get_now(); }
+
+// Once a second while pictures are due: one the server has said nothing about for too long is
+// given up, so that a stalled server cannot leave the page waiting for ever.
+void watchFetches(void *) {
+    if (stopped || picturesDue == 0) return;
+    const double now = emscripten_get_now();
+    for (int slot = 0; slot < textureSlots; ++slot) {
+        if (fetches[slot].done || now - fetches[slot].lastNewsMs < quietLimitMs) continue;
+        emscripten_async_wget2_abort(fetches[slot].handle);
+        char line[256];
+        std::snprintf(line, sizeof line, "%s: no answer from the server for %.0f seconds", slotPicture(slot),
+                      quietLimitMs / 1000);
+        return cannotStart(line);
+    }
+    emscripten_set_timeout(watchFetches, 1000, nullptr);
 }
 }  // namespace
 
@@ -130,8 +164,11 @@ int main(int argc, char **argv) {
     }
     mkdir("Fonts", 0755);
     mkdir("gfx", 0755);
-    for (int slot = 0; slot < textureSlots; ++slot)
-        emscripten_async_wget2_data(slotPicture(slot), "GET", "", reinterpret_cast<void *>(intptr_t(slot)), 1,
-                                    onPicture, onPictureFailed, nullptr);
+    for (int slot = 0; slot < textureSlots; ++slot) {
+        fetches[slot].lastNewsMs = emscripten_get_now();
+        fetches[slot].handle = emscripten_async_wget2_data(slotPicture(slot), "GET", "", reinterpret_cast<void *>(intptr_t(slot)),
+                                                           1, onPicture, onPictureFailed, onPictureProgress);
+    }
+    watchFetches(nullptr);
     return 0;
 }

@@ -14,7 +14,8 @@ const types = {
 };
 
 // Serves `root`. faults maps a path ('/gfx/lsd.pbm') to 'missing' (404), 'cut' (the first half
-// of the file) or 'hold' (no answer until the server closes). Resolves to { url, close }.
+// of the file), 'garbage' (text in its place) or 'hold' (no answer until the server closes).
+// Resolves to { url, close }.
 export async function serve(root, faults = {}) {
   const held = new Set();
   const server = http.createServer((request, response) => {
@@ -32,6 +33,7 @@ export async function serve(root, faults = {}) {
     }
     let body = fs.readFileSync(file);
     if (fault === 'cut') body = body.subarray(0, Math.floor(body.length / 2));
+    if (fault === 'garbage') body = Buffer.from('<html>this is not a picture</html>\n');
     response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
                               'Content-Length': body.length, 'Cache-Control': 'no-store' });
     response.end(body);
