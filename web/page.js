@@ -1,5 +1,6 @@
 // The page's glue: checks that the browser can run the program, then starts it with what the
-// page's address asks for (?at=CS, see README.md). Everything else is the program's.
+// page's address asks for (?at=CS or ?bench=CS, see README.md). Everything else is the
+// program's.
 (function () {
   'use strict';
   const canvas = document.getElementById('canvas');
@@ -21,10 +22,11 @@
     say('The show cannot start: its program (corvalis.js) did not load.');
     return;
   }
-  const at = new URLSearchParams(location.search).get('at');
-  if (at !== null) document.body.classList.add('fixed');
+  const query = new URLSearchParams(location.search);
+  const hook = ['at', 'bench'].find((name) => query.has(name));
+  if (hook) document.body.classList.add('fixed');
   createCorvalis({
-    arguments: at === null ? [] : ['--at=' + at],
+    arguments: hook ? [`--${hook}=${query.get(hook)}`] : [],
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
     onAbort: (what) => say('The show stopped on an error: ' + what),

@@ -6,7 +6,8 @@
 //
 // ?at=CS holds the show at that centisecond of its clock and draws that frame by the capture's
 // rule (every step from 0 runs, the last one is drawn), silent, on a 640×480 canvas; the page
-// is then marked ready (web/README.md).
+// is then marked ready (web/README.md). ?bench=CS, for the benchmarks, starts there the same way
+// and then moves the clock on one centisecond a frame, so that every frame draws a new step.
 #include <emscripten/emscripten.h>
 #include <emscripten/eventloop.h>
 #include <emscripten/wget.h>
@@ -30,11 +31,13 @@
 
 namespace {
 constexpr const char *atOption = "--at=";
+constexpr const char *benchOption = "--bench=";
 
 // A fetch is given up when the server has sent nothing for this long.
 constexpr double quietLimitMs = 15000;
 
 long heldMoment = -1;  // ?at=: the centisecond held; −1: the show plays
+bool benchmark = false;  // ?bench=: the clock moves one centisecond a frame
 int picturesDue = textureSlots;
 bool stopped = false;
 long framesShown = 0;
@@ -72,6 +75,7 @@ bool readMoment(const char *text, long *moment) {
 // held marks the page ready.
 void afterFrame() {
     if (++framesShown == 1) markPageMoment("corvalis-first-frame");
+    if (benchmark) advanceVirtualTime(10000);
     if (heldMoment >= 0 && lastShowStep() == heldMoment) {
         markFrameReady();
         heldMoment = -2;  // marked once
@@ -152,11 +156,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE long corvalisFramesShown() { return framesShown;
 
 int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], atOption, std::strlen(atOption)) != 0) continue;
-        if (!readMoment(argv[i] + std::strlen(atOption), &heldMoment)) {
+        const bool at = std::strncmp(argv[i], atOption, std::strlen(atOption)) == 0;
+        const bool bench = std::strncmp(argv[i], benchOption, std::strlen(benchOption)) == 0;
+        if (!at && !bench) continue;
+        benchmark = bench;
+        if (!readMoment(std::strchr(argv[i], '=') + 1, &heldMoment)) {
             char line[128];
-            std::snprintf(line, sizeof line, "?at= takes a moment of the show in centiseconds: a whole number from 0 to %ld.",
-                          maxStartSeconds * 100);
+            std::snprintf(line, sizeof line, "?%s= takes a moment of the show in centiseconds: a whole number from 0 to %ld.",
+                          at ? "at" : "bench", maxStartSeconds * 100);
             showPageMessage(line);
             return 0;
         }

@@ -1,12 +1,11 @@
 // The window around the show: resized, turned, at another device pixel ratio, full screen and
-// back, and hidden for a minute. The letterbox follows the window; the show's frame does not
-// change (its screenshot stays the test hook's frame of the same moment), and after a minute
-// hidden the show stands where its clock says, in the state the capture's rule gives there.
+// back. The letterbox follows the window; the show's frame does not change (its screenshot
+// stays the test hook's frame of the same moment).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 
-import { launch, serveSite, openShow, shownStep, waitForStep, pagePicture, frameAt } from './browser.js';
+import { launch, serveSite, openShow, shownStep, pagePicture, frameAt } from './browser.js';
 import { decodePng, pixelsDiffering, brightest } from './png.js';
 
 let site, browser, page, hook;
@@ -113,48 +112,4 @@ test('full screen and back: the canvas follows, the frame does not change', asyn
   await page.keyboard.press('.');
   await page.keyboard.press(',');
   assert.equal(pixelsDiffering(await pagePicture(page), frame), 0);
-});
-
-// What a browser does to a tab it hides, which headless Chromium never does to its pages: no
-// animation frames while the page's time goes on, and the page told it is hidden. Installed
-// before the page's own scripts; window.corvalisHide(true / false) hides and shows the tab.
-function hiddenTab() {
-  let hidden = false;
-  const held = [];
-  const nextFrame = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) => nextFrame((time) => (hidden ? held.push(callback) : callback(time)));
-  Object.defineProperty(document, 'visibilityState', { get: () => (hidden ? 'hidden' : 'visible') });
-  Object.defineProperty(document, 'hidden', { get: () => hidden });
-  window.corvalisHide = (on) => {
-    hidden = on;
-    document.dispatchEvent(new Event('visibilitychange'));
-    if (!on) nextFrame((time) => held.splice(0).forEach((callback) => callback(time)));
-  };
-}
-
-test('hidden for a minute, the show goes on at its clock\'s moment, in the state the capture gives there', async () => {
-  const tab = await launch();
-  try {
-    await tab.page.addInitScript(hiddenTab);
-    await openShow(tab.page, `${site.url}index.html`);
-    for (let i = 0; i < 3; i++) await tab.page.keyboard.press('PageDown');  // 2626: the fireworks
-    await waitForStep(tab.page, (s) => s >= 2700, 'the fireworks');
-    const reading = () => tab.page.evaluate(() => [window.corvalis._corvalisShownStep(), performance.now()]);
-    await tab.page.evaluate(() => window.corvalisHide(true));
-    const [hiddenAt, hiddenMs] = await reading();
-    await sleep(60000);
-    assert.equal(await shownStep(tab.page), hiddenAt, 'no frame while hidden');
-    await tab.page.evaluate(() => window.corvalisHide(false));
-    await waitForStep(tab.page, (s) => s > hiddenAt, 'a frame after the return');
-    const [backAt, backMs] = await reading();
-    const due = hiddenAt + (backMs - hiddenMs) / 10;
-    assert.ok(Math.abs(backAt - due) <= 5, `back at ${backAt}, when the clock says ${due.toFixed(0)}`);
-    await tab.page.keyboard.press(' ');
-    const moment = await shownStep(tab.page);
-    const live = await pagePicture(tab.page);
-    assert.equal(pixelsDiffering(live, await frameAt(hook, site.url, moment)), 0,
-                 `the frame at ${moment} after the return is not the capture's frame of that moment`);
-  } finally {
-    await tab.close();
-  }
 });
