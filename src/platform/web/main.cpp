@@ -57,7 +57,8 @@ void cannotStart(const std::string &why) {
     showPageMessage(("The show cannot start: " + why).c_str());
 }
 
-// "--at=CS": a whole number of centiseconds from 0 up to --start's limit. false otherwise.
+// The CS of ?at=CS or ?bench=CS: a whole number of centiseconds from 0 up to the desktop's --start
+// limit. false for anything else.
 bool readMoment(const char *text, long *moment) {
     const size_t n = std::strlen(text);
     if (n == 0 || n > 7) return false;
@@ -108,6 +109,7 @@ void startShow() {
     if (moment >= 0) setVirtualTime(moment / 100, (moment % 100) * 10000);
 }
 
+// A picture has come: into the file system under its path; the last one starts the show.
 void onPicture(unsigned, void *slot, void *data, unsigned size) {
     if (stopped) return;
     fetches[slotOf(slot)].done = true;
@@ -119,6 +121,7 @@ void onPicture(unsigned, void *slot, void *data, unsigned size) {
     if (--picturesDue == 0) startShow();
 }
 
+// The server refused a picture, or could not be reached: the show cannot start.
 void onPictureFailed(unsigned, void *slot, int status, const char *statusText) {
     if (stopped) return;
     const char *path = slotPicture(slotOf(slot));

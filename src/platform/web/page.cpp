@@ -1,5 +1,5 @@
-// The page's side of the web platform: messages, marks, and full screen through the browser's
-// own Fullscreen API.
+// The page around the canvas: the line that takes the canvas's place, and the marks that tests
+// and benchmarks read.
 #include "platform/web/page.h"
 
 #include <emscripten/emscripten.h>
