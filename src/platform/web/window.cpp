@@ -73,6 +73,8 @@ void fitCanvas() {
     if (resized) resized(width, height);
 }
 
+// One frame of the browser's: the canvas follows the window, the show draws, and the next frame
+// is asked for while frames run.
 EM_BOOL onAnimationFrame(double, void *) {
     scheduled = false;
     if (ended) return EM_FALSE;
@@ -112,6 +114,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent *e, void *) {
     return EM_TRUE;
 }
 
+// Where and when a lone touch began.
 EM_BOOL onTouchStart(int, const EmscriptenTouchEvent *e, void *) {
     if (e->numTouches != 1) {
         touch.id = -1;  // a pinch or a swipe of several fingers is no tap
@@ -142,12 +145,14 @@ EM_BOOL onResize(int, const EmscriptenUiEvent *, void *) {
     return EM_FALSE;
 }
 
+// Full screen entered or left, by the f key or by the browser itself.
 EM_BOOL onFullScreenChange(int, const EmscriptenFullscreenChangeEvent *, void *) {
     fitCanvas();
     requestFrame();
     return EM_FALSE;
 }
 
+// The browser took the GL context away (a driver reset, too many pages): nothing more can be drawn.
 EM_BOOL onContextLost(int, const void *, void *) {
     endShowOnPage("The graphics of this page were lost. Reload the page to play the show again.");
     return EM_TRUE;
