@@ -17,9 +17,11 @@ flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undef
 
 build() {  # TARGET
   case "$1" in
-    # The PPM reader: its file and the volumes it names, with a stand-in for its one GL call.
+    # The PPM reader: its file and the desktop's screenshot keeper with the volumes it names,
+    # with a stand-in for its one GL call.
     ppm) "$cxx" "${flags[@]}" -o "$out/fuzz_ppm" "$root/fuzz/ppm_fuzz.cpp" "$root/fuzz/gl_stub.cpp" \
-           "$root/src/image/ppm.cpp" "$root/src/platform/desktop/volumes.cpp" ;;
+           "$root/src/image/ppm.cpp" "$root/src/platform/desktop/system.cpp" \
+           "$root/src/platform/desktop/volumes.cpp" ;;
     # The port receiver's intake of one connection: the record check and the guard time.
     port_intake) "$cxx" "${flags[@]}" -o "$out/fuzz_port_intake" "$root/fuzz/port_intake_fuzz.cpp" \
            "$root/src/platform/desktop/ports_record.cpp" "$root/src/platform/desktop/ports_socket.cpp" \

@@ -1,21 +1,19 @@
-// PPM reading and the screenshot writer.
+// PPM reading and the screenshot's read-back.
 #include "image/ppm.h"
 
 #include <GL/gl.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
-#include "platform/desktop/volumes.h"
+#include "platform/system.h"
 
 namespace {
 
-unsigned char *fail(std::FILE *f, int *width, int *height, const char *line) {
-    if (line) std::printf("%s\n", line);
+unsigned char *fail(std::FILE *f, int *width, int *height, const char *line, const char **why) {
+    *why = line ? line : "";
     if (f) std::fclose(f);
     *width = 0;
     *height = 0;
@@ -67,37 +65,44 @@ void convert(const unsigned char *rgb, unsigned char *rgba, long pixels, int alp
 }  // namespace
 
 unsigned char *LoadPPM(const char *path, int *width, int *height, int alphaMode) {
+    const char *why = "";
+    unsigned char *picture = readPPM(path, width, height, alphaMode, &why);
+    if (!picture && *why) std::printf("%s\n", why);
+    return picture;
+}
+
+unsigned char *readPPM(const char *path, int *width, int *height, int alphaMode, const char **why) {
     std::FILE *f = std::fopen(path, "rb");
-    if (!f) return fail(nullptr, width, height, nullptr);
+    if (!f) return fail(nullptr, width, height, nullptr, why);
 
     long w = 0, h = 0;
     // Field widths keep every number far from overflow; larger sizes are refused below anyway.
     if (std::fscanf(f, "P6\n%6ld %6ld\n", &w, &h) != 2 || !readMaxValue(f))
-        return fail(f, width, height, "Error scanning PPM header");
+        return fail(f, width, height, "Error scanning PPM header", why);
     if (w < 0 || h < 0 || w > ppmMaxSide || h > ppmMaxSide)
-        return fail(f, width, height, "Error PPM size out of range");
+        return fail(f, width, height, "Error PPM size out of range", why);
 
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);
     const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
     // A header can claim far more than the file holds: a file of a few bytes would make us take
     // hundreds of megabytes before the read came up short. Only what the file has is taken.
-    if (!rasterFits(f, pixels * 3)) return fail(f, width, height, "Error PPM raster too short");
+    if (!rasterFits(f, pixels * 3)) return fail(f, width, height, "Error PPM raster too short", why);
     // At least one byte, so that an empty picture is still a valid, releasable result.
     unsigned char *raster = static_cast<unsigned char *>(std::malloc(pixels * 3 + 1));
-    if (!raster) return fail(f, width, height, "Error out of Memory");
+    if (!raster) return fail(f, width, height, "Error out of Memory", why);
 
     size_t got = std::fread(raster, 1, pixels * 3, f);
     std::fclose(f);
     if (got != pixels * 3) {
         std::free(raster);
-        return fail(nullptr, width, height, "Error PPM raster too short");
+        return fail(nullptr, width, height, "Error PPM raster too short", why);
     }
 
     unsigned char *rgba = static_cast<unsigned char *>(std::malloc(pixels * 4 + 1));
     if (!rgba) {
         std::free(raster);
-        return fail(nullptr, width, height, "Error out of Memory");
+        return fail(nullptr, width, height, "Error out of Memory", why);
     }
     convert(raster, rgba, static_cast<long>(pixels), alphaMode);
     std::free(raster);
@@ -106,40 +111,17 @@ unsigned char *LoadPPM(const char *path, int *width, int *height, int alphaMode)
 
 int savePBM() {
     constexpr int w = 640, h = 480, rowBytes = w * 3;
-    const std::string path = hostPath("RAM:screenshot.ppm");
-    const std::string temp = path + ".tmp";
-
-    unsigned char *buffer = static_cast<unsigned char *>(std::malloc(size_t(rowBytes) * h));
+    unsigned char *buffer = static_cast<unsigned char *>(std::malloc(size_t(rowBytes) * h * 2));
     if (!buffer) {
         std::fprintf(stderr, "Screenshot failed: out of memory\n");
         return 0;
     }
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, buffer);
-
-    std::FILE *f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "Screenshot failed: cannot write %s: %s\n", temp.c_str(), std::strerror(errno));
-        std::free(buffer);
-        return 0;
-    }
-    bool ok = std::fprintf(f, "P6 %d %d 255\n", w, h) > 0;
-    // GL delivers the bottom row first; the file holds the top row first.
-    for (int row = h - 1; ok && row >= 0; --row)
-        ok = std::fwrite(buffer + size_t(row) * rowBytes, 1, rowBytes, f) == size_t(rowBytes);
-    int savedErrno = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
+    // GL delivers the bottom row first; the screenshot holds the top row first.
+    unsigned char *upright = buffer + size_t(rowBytes) * h;
+    for (int row = 0; row < h; ++row)
+        std::memcpy(upright + size_t(row) * rowBytes, buffer + size_t(h - 1 - row) * rowBytes, rowBytes);
+    int kept = keepScreenshot(upright, w, h);
     std::free(buffer);
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        std::remove(temp.c_str());
-        std::fprintf(stderr, "Screenshot failed: cannot write %s: %s\n", path.c_str(), std::strerror(savedErrno));
-        return 0;
-    }
-    return 1;
+    return kept;
 }

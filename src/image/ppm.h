@@ -16,7 +16,11 @@ constexpr long ppmMaxSide = 16384;
 // size, a short raster or a failed allocation.
 unsigned char *LoadPPM(const char *path, int *width, int *height, int alphaMode);
 
-// Writes the 640×480 frame to "RAM:screenshot.ppm", top row first. Goes through a temporary
-// file and a rename, so a failure leaves any earlier screenshot intact; reports a failure in
-// one line on stderr. Returns 1 on success, 0 on failure.
+// LoadPPM without its line on stdout: on failure *why is that line ("" for a file that cannot
+// be opened). For a platform that checks the pictures before the show starts.
+unsigned char *readPPM(const char *path, int *width, int *height, int alphaMode, const char **why);
+
+// Reads the 640×480 frame and hands it, top row first, to the platform's screenshot keeper
+// (platform/system.h: "RAM:screenshot.ppm" on the desktop). Reports a failure in one line on
+// stderr. Returns 1 on success, 0 on failure.
 int savePBM();

@@ -27,6 +27,7 @@ Target exact;     // the 640×480 frame of screenshots when the frame is not pla
 int wantedWidth = frameWidth, wantedHeight = frameHeight, wantedSamples = 1;
 int samples = 1;  // what the open frame has
 bool followWindow = false;
+long generation = 0;  // frames made so far
 bool toWindow = true;
 bool vsyncWanted = true;
 bool vsyncOn = false;
@@ -83,6 +84,7 @@ bool makeFrame(int width, int height, int count) {
         return false;
     }
     samples = count;
+    generation++;
     return true;
 }
 
@@ -109,6 +111,7 @@ void followWindowSize() {
     glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, to.x, to.y, to.x + to.width,
                       to.y + to.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     dropTarget(&old);
+    generation++;
 }
 
 // The debug switch CORVALIS_GL_CHECK, read once.
@@ -167,6 +170,8 @@ int frameSamples() { return drawn.fbo ? samples : wantedSamples; }
 Letterbox framePicture() { return letterboxFor(frameDrawWidth(), frameDrawHeight()); }
 
 bool frameIsPlain() { return frameDrawWidth() == frameWidth && frameDrawHeight() == frameHeight && frameSamples() == 1; }
+
+long frameGeneration() { return generation; }
 
 int largestFrameSide() {
     GLint renderbuffer = 0, viewport[2] = {0, 0};

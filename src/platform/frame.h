@@ -46,6 +46,11 @@ Letterbox framePicture();
 // 640×480 frame (see bindExactFrame).
 bool frameIsPlain();
 
+// Which frame the show draws into: the number changes whenever a new one is made (openFrame, or
+// the frame following the window to a new size, which keeps what the old one held scaled into
+// it until the next drawing).
+long frameGeneration();
+
 // The largest frame side and the most samples a pixel this GL allows (render target and
 // viewport limits). Need a current context.
 int largestFrameSide();

@@ -16,6 +16,7 @@
 namespace {
 ShowSnapshot beforeDrawn;
 bool haveBeforeDrawn = false;
+long drawnInFrame = -1;  // the frame (frameGeneration) the last step was drawn into
 
 // Draws the last frame shown again, at 640×480, into whatever frame is bound.
 void drawAgain() {
@@ -36,13 +37,17 @@ void drawAgain() {
 }  // namespace
 
 void noteStepToDraw() {
-    if (frameIsPlain()) return;
+    // Kept for a plain frame too: a frame that follows the window stops being plain when the
+    // window is resized while the show is paused, and the held step is then drawn again.
     beforeDrawn = takeSnapshot();
     haveBeforeDrawn = true;
+    drawnInFrame = frameGeneration();
 }
 
 int saveScreenshot() {
-    if (frameIsPlain() || !bindExactFrame()) return savePBM();
+    // A plain frame holds the step shown, unless it was made after that step was drawn: it then
+    // holds a scaled copy of the frame before it.
+    if ((frameIsPlain() && drawnInFrame == frameGeneration()) || !bindExactFrame()) return savePBM();
     drawAgain();
     int saved = savePBM();
     bindFrame();

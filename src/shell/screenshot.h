@@ -3,11 +3,11 @@
 // is drawn again into an exact 640×480 frame from a snapshot of the show taken before it.
 #pragma once
 
-// Called just before a step is drawn: keeps the show's state as it is then when the frame is
-// not plain (frame.h), so that the step can be drawn again for a screenshot.
+// Called just before a step is drawn: keeps the show's state as it is then, so that the step can
+// be drawn again for a screenshot if the frame is not plain (frame.h) when it is taken.
 void noteStepToDraw();
 
-// Writes RAM:screenshot.ppm from the 640×480 frame of the last step drawn (or of the title
-// while the song is awaited); the show's state afterwards is what it was before. Returns what
-// savePBM returns.
+// Keeps a screenshot (RAM:screenshot.ppm on the desktop) of the 640×480 frame of the last step
+// drawn (or of the title while the song is awaited); the show's state afterwards is what it was
+// before. Returns what savePBM returns.
 int saveScreenshot();

@@ -42,6 +42,8 @@ bool startFullScreen = false;
 
 void setStartFullScreen(bool on) { startFullScreen = on; }
 
+const char *slotPicture(int slot) { return slot >= 0 && slot < textureSlots ? slotFiles[slot].path : nullptr; }
+
 void initShowState() {
     clearFireworks();
     placeStars();

@@ -16,5 +16,10 @@ void init();
 // stars, texture table, both buffers black, fixed GL state. Capture runs it alone.
 void initShowState();
 
+// The picture file of a texture slot (0 … textureSlots − 1), relative to the show's data folder,
+// as start-up loads it; nullptr for any other slot. A platform that must fetch the files before
+// the show starts (the web) reads this list.
+const char *slotPicture(int slot);
+
 // The window title and the start-up banner.
 constexpr const char *demoTitle = "Corvalis v1.0";

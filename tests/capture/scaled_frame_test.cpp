@@ -249,6 +249,33 @@ TEST_F(ScreenshotTest, AScaledFrameIsDrawnAgainAt640x480FromTheStepBeforeAndTheS
     EXPECT_EQ(fingerprint(recgl::quads(from)), next);
 }
 
+TEST_F(ScreenshotTest, AFrameThatFollowsTheWindowAfterItsStepIsDrawnStillShowsThatStep) {
+    // Paused at 640×480, the window is made larger, then 640×480 again: the frame then holds a
+    // scaled copy of the held step, and the screenshot must draw the step again each time.
+    setFrameFollowsWindow(true);
+    ASSERT_TRUE(openFrame());
+    playingSong = 1;
+    recgl::setRecording(false);
+    for (long c = 0; c < 3590; c += 5) runShowSteps(int32_t(c), true);
+    recgl::setRecording(true);
+    size_t from = recgl::calls().size();
+    runShowSteps(3601, true);
+    const std::string drawn = fingerprint(recgl::quads(from));
+    for (int width : {1280, 640}) {
+        SCOPED_TRACE(width);
+        setWindowSize(width, width * 3 / 4);
+        presentFrame();
+        ASSERT_EQ(frameDrawWidth(), width) << "the frame followed the window";
+        from = recgl::calls().size();
+        EXPECT_EQ(saveScreenshot(), 1);
+        EXPECT_EQ(fingerprint(recgl::quads(from)), drawn) << "the screenshot is not the step held";
+        long read = recgl::find("glReadPixels", from);
+        ASSERT_GE(read, 0);
+        EXPECT_EQ(recgl::calls()[size_t(read)].args[2], 640);
+    }
+    setFrameFollowsWindow(false);
+}
+
 TEST_F(ScreenshotTest, AwaitingTheSongTheScaledScreenshotIsTheTitle) {
     setFrameSize(1920, 1080);
     ASSERT_TRUE(openFrame());

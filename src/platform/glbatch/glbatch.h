@@ -1,7 +1,10 @@
-// Batched drawing: the demo's GL layer in front of the real libGL. It gathers the frame's
+// Batched drawing: the demo's GL layer in front of the real GL. It gathers the frame's
 // immediate-mode primitives, transforms their vertices by the model-view matrix on the CPU
-// and hands them to GL in few vertex-array draws, instead of one draw per glBegin … glEnd
-// (every matrix change ends Mesa's batch, and a frame of the show has ~1000 of them).
+// and hands them to GL in few draws, instead of one draw per glBegin … glEnd (every matrix
+// change ends Mesa's batch, and a frame of the show has ~1000 of them). Its collector is the
+// same everywhere; a backend draws what it gathered: libGL's vertex arrays on the desktop,
+// a WebGL 2 shader pair on the web, where the layer also stands in for the GL 1 calls WebGL
+// lacks (glbatch_internal.h).
 //
 // Invariants the show relies on:
 // - Pixels are those of the unbatched calls: primitives keep their order, and any call that
@@ -9,7 +12,7 @@
 //   gathered (texture binds, enables, clears, read-back, swap, framebuffer binds, …).
 // - The real GL's model-view matrix stays the identity; the layer keeps the model-view stack
 //   (32 deep, as Mesa's) and applies it on the CPU. Projection and texture matrix operations
-//   go to GL as they are.
+//   go to GL as they are (on the web, to the backend's own stacks).
 // - Calls a real GL refuses between glBegin and glEnd (matrix operations, binds, enables, …)
 //   are dropped, as GL drops them; an incomplete last primitive of a glBegin … glEnd is dropped.
 // - While GL_RASTERIZER_DISCARD is enabled (a step of the show whose pixels are skipped), what
@@ -19,11 +22,12 @@
 //   per vertex.
 //
 // The layer is linked into the demo only (tests link the recording GL directly). It is on by
-// default; CORVALIS_GL_BATCH=0 in the environment turns it off, and then every call goes
-// through unchanged.
+// default; on the desktop CORVALIS_GL_BATCH=0 in the environment turns it off, and then every
+// call goes through unchanged. On the web it is always on: there is no GL 1 under it.
 #pragma once
 
 // Turns batching on or off (what was gathered is drawn first). Benchmarks compare the two.
+// The web's cannot be turned off.
 void setBatchedDrawing(bool on);
 
 // True while batching is on.

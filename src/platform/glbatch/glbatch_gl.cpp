@@ -1,5 +1,5 @@
-// The batching layer's entry points: every GL function the demo calls, under its standard
-// name, in front of the real one (found with dlsym(RTLD_NEXT)). A new GL call in the demo
+// The batching layer's desktop entry points: every GL function the demo calls, under its
+// standard name, in front of the real one (found with dlsym(RTLD_NEXT)). A new GL call in the demo
 // needs its entry here, or it would reach GL ahead of the primitives still gathered; a test
 // compares the demo's GL references with this file's definitions.
 //
