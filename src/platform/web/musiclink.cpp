@@ -1,5 +1,5 @@
 // The web's music link, silent for now, as --no-music is on the desktop: the song counts as
-// playing from start-up, there is no player to tell anything (every command answers −1), and
+// playing from start-up, there is no player to tell anything (the show sends it nothing), and
 // the way out ends the show on the page and leaves full screen.
 #include "platform/musiclink.h"
 
@@ -20,9 +20,9 @@ bool playingWithoutMusic() { return true; }
 
 void leaveShow() { endShowOnPage("The show is over. Reload the page to play it again."); }
 
-int32_t tellPlayer(int32_t) { return -1; }
+void sendToPlayer(int32_t, const char *) {}
 
-int32_t tellPlayerText(int32_t, const char *, std::string *) { return -1; }
+bool playerAnswered(int32_t *, std::string *) { return false; }
 
 bool playerSilent() { return true; }
 

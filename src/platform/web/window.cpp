@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 #include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
@@ -36,6 +37,8 @@ EM_JS(void, pinCanvas, (int width, int height), {
 namespace {
 WindowHandlers handlers{};
 void (*resized)(int, int) = nullptr;
+void (*tickHandler)() = nullptr;
+long tickInterval = 0;  // the browser's interval that calls onTick; 0: none
 void (*afterFrame)() = nullptr;
 bool running = true;     // frames follow one another (else only when asked for)
 bool scheduled = false;  // a frame is asked of the browser
@@ -52,6 +55,11 @@ struct Touch {
     double at = 0;
 };
 Touch touch;
+
+// The browser's interval: the show's tick, until the show is over.
+void onTick(void *) {
+    if (tickHandler && !ended) tickHandler();
+}
 
 // Keeps the canvas's pixels at the window's device pixels (or at the test hook's size), and
 // tells the show when they change.
@@ -213,6 +221,12 @@ void setFullScreen(bool on) {
 
 // The browser shows the canvas when the frame's callback returns; what the layer still holds
 // must be drawn by then.
+void everyMilliseconds(unsigned ms, void (*tick)()) {
+    if (tickInterval) emscripten_clear_interval(tickInterval);
+    tickHandler = tick;
+    tickInterval = tick ? emscripten_set_interval(onTick, double(ms), nullptr) : 0;
+}
+
 void swapWindow() { glFlush(); }
 
 void onWindowResize(void (*handler)(int width, int height)) {

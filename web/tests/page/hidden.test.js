@@ -1,6 +1,6 @@
-// The tab hidden for a minute and shown again: the show stands where its clock says, in the
-// state the capture's rule gives at that moment (every step from 0 run), as if it had never been
-// hidden.
+// The tab hidden for a minute and shown again: the show replays the minute it missed and soon
+// stands where its clock says, in the state the capture's rule gives at that moment (every step
+// from 0 run), as if it had never been hidden.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -51,9 +51,18 @@ test('hidden for a minute, the show goes on at its clock\'s moment, in the state
     assert.equal(await shownStep(tab.page), hiddenAt, 'no frame while hidden');
     await tab.page.evaluate(() => window.corvalisHide(false));
     await waitForStep(tab.page, (s) => s > hiddenAt, 'a frame after the return');
-    const [backAt, backMs] = await reading();
-    const due = hiddenAt + (backMs - hiddenMs) / 10;
+    // The minute's steps are replayed, a budget's worth a frame, the picture fast-forwarding:
+    // within a few seconds the show stands where its clock says.
+    const shownAgain = Date.now();
+    let backAt, backMs, due;
+    for (;;) {
+      [backAt, backMs] = await reading();
+      due = hiddenAt + (backMs - hiddenMs) / 10;
+      if (Math.abs(backAt - due) <= 5 || Date.now() - shownAgain > 10000) break;
+      await sleep(20);
+    }
     assert.ok(Math.abs(backAt - due) <= 5, `back at ${backAt}, when the clock says ${due.toFixed(0)}`);
+    console.log(`caught up with the clock ${Date.now() - shownAgain} ms after the tab was shown again`);
     await tab.page.keyboard.press(' ');
     const moment = await shownStep(tab.page);
     const live = await pagePicture(tab.page);
