@@ -1,6 +1,6 @@
-// The page's glue: checks that the browser can run the program, then starts it with what the
-// page's address asks for (?at=CS or ?bench=CS, see README.md). Everything else is the
-// program's.
+// The page's glue: checks that the browser can run the program and its music, then starts them
+// with what the page's address asks for (?at=CS, ?bench=CS, ?silent, ?audio-offset=MS; see
+// README.md). Everything else is the program's and the music link's (music-link.js).
 (function () {
   'use strict';
   const canvas = document.getElementById('canvas');
@@ -25,8 +25,26 @@
   const query = new URLSearchParams(location.search);
   const hook = ['at', 'bench'].find((name) => query.has(name));
   if (hook) document.body.classList.add('fixed');
+  const args = hook ? [`--${hook}=${query.get(hook)}`] : [];
+  // The music: none for the test hooks or with ?silent; otherwise the player is made at once,
+  // so that a click only has to start it.
+  const silent = hook || query.has('silent');
+  if (silent) {
+    if (!hook) args.push('--silent');
+  } else if (!window.corvalisMusic || !window.corvalisMusic.supported()) {
+    say('This browser cannot play the music: it offers no AudioWorklet here. ');
+    const link = document.createElement('a');
+    link.href = '?silent';
+    link.textContent = 'Play the show without its music.';
+    message.appendChild(link);
+    document.body.dataset.music = 'failed';
+    return;
+  } else {
+    window.corvalisMusic.prepare();
+  }
+  if (query.has('audio-offset')) args.push(`--audio-offset=${query.get('audio-offset')}`);
   createCorvalis({
-    arguments: hook ? [`--${hook}=${query.get(hook)}`] : [],
+    arguments: args,
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
     onAbort: (what) => say('The show stopped on an error: ' + what),

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "music/reports.h"
 #include "platform/musiclink.h"
 
 struct Task;
@@ -26,10 +27,6 @@ extern std::atomic<int> listenerStage;
 
 // Waits up to ms for the listener to serve its port or park; false if it is still starting.
 bool waitForListener(long ms);
-
-// What a command arriving at "demoport" does to the flag: the flag's new value, or the
-// current one for commands that are only answered.
-int16_t flagAfter(int32_t command, int16_t current);
 
 // Body of the listener task. Creates "demoport" (or says "Unable to create messageport!" and
 // parks), serves it until the quit command, deletes it, then parks in Wait(0) until the main

@@ -1,4 +1,4 @@
-// Sending a MusicMessage: SafePutToPort and SendMessage.
+// Sending a MusicMessage over the desktop's ports: SafePutToPort and SendMessage.
 #include "music/message.h"
 
 #include <cstring>
@@ -49,15 +49,4 @@ int32_t SendTextWithin(const char *portName, int32_t command, const char *text, 
     DeletePort(replyPort);
     FreeMem(message, sizeof(MusicMessage));
     return result;
-}
-
-long seekTextMs(const char *text, size_t size) {
-    const size_t n = strnlen(text, size);
-    if (n < 6 || n > 16 || std::strncmp(text, "seek ", 5) != 0) return -1;
-    long ms = 0;
-    for (size_t i = 5; i < n; ++i) {
-        if (text[i] < '0' || text[i] > '9') return -1;
-        ms = ms * 10 + (text[i] - '0');
-    }
-    return ms;
 }

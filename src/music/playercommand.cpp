@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "music/reports.h"
 #include "platform/desktop/tasks.h"
 
 namespace {
@@ -33,7 +34,6 @@ Outbox &outbox() {
     return *o;
 }
 
-std::atomic<long> spoke{0};  // records from the player so far
 Task *sender = nullptr;      // main task only
 
 // Sends one command and keeps its outcome; the answer's silence or its end.
@@ -46,7 +46,7 @@ void deliver(Outbox &o, int32_t command, const std::string &text) {
     o.outcome = true;
     o.sending = false;
     o.silent = answer == -1;
-    if (o.silent) o.spokeAtSilence = spoke.load();
+    if (o.silent) o.spokeAtSilence = playerSpoke();
     o.finished.notify_all();
 }
 
@@ -107,10 +107,8 @@ bool playerAnswered(int32_t *command, std::string *text) {
 bool playerSilent() {
     Outbox &o = outbox();
     std::lock_guard<std::mutex> hold(o.lock);
-    return o.silent && spoke.load() == o.spokeAtSilence;
+    return o.silent && playerSpoke() == o.spokeAtSilence;
 }
-
-void notePlayerSpoke() { spoke.fetch_add(1); }
 
 bool waitForPlayerCommand(long ms) {
     Outbox &o = outbox();

@@ -8,10 +8,6 @@
 #include "music/message.h"
 #include "platform/musiclink.h"
 
-// The listener calls it for every record that comes from the player: a silent player that
-// speaks again is heard here.
-void notePlayerSpoke();
-
 // Waits at most ms for the command on its way to have its outcome (the way out, before it
 // sends the stop command itself); true when none is on its way any more.
 bool waitForPlayerCommand(long ms);

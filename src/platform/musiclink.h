@@ -44,7 +44,11 @@ bool playerAnswered(int32_t *command, std::string *text);
 // wait for it. An answer, or any report from the player, ends the silence.
 bool playerSilent();
 
-// The player's latest report 0 that followed a seek: the moment it named and when it came.
+// The moment the song began to sound, once after each report that says so (report 0 without a
+// seek): true with the time of day it was heard. The show's clock counts from there.
+bool takeSongStart(long long *heardUs);
+
+// The player's latest report 0 that followed a seek: the moment it named and when it was heard.
 struct SeekReport {
     long count = 0;        // how many such reports have come
     long showMs = -1;      // the show's moment the player went to

@@ -1,4 +1,4 @@
-// Monotonic time of day with a settable virtual clock beside it.
+// The time of day the show reads: the platform's clock, with a settable virtual clock beside it.
 #include "platform/time.h"
 
 #include <ctime>
@@ -20,9 +20,8 @@ TimeOfDay normalised(long sec, long usec) {
 
 TimeOfDay timeOfDay() {
     if (virtualOn) return virtualNow;
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return TimeOfDay{static_cast<long>(ts.tv_sec), static_cast<long>(ts.tv_nsec / 1000)};
+    const long long us = hostMicroseconds();
+    return normalised(long(us / 1000000), long(us % 1000000));
 }
 
 void useVirtualClock(bool on) { virtualOn = on; }

@@ -1,5 +1,5 @@
-// The time of day the demo clock reads: monotonic seconds and microseconds, or a virtual
-// clock that tests and frame-exact capture set by hand.
+// The time of day the demo clock reads: the platform's monotonic seconds and microseconds, or a
+// virtual clock that tests and frame-exact capture set by hand.
 #pragma once
 
 struct TimeOfDay {
@@ -7,8 +7,14 @@ struct TimeOfDay {
     long usec;  // 0 … 999999
 };
 
-// The current moment: CLOCK_MONOTONIC, or the virtual clock while it is in use.
+// The current moment: the platform's clock (hostMicroseconds), or the virtual clock while it is
+// in use.
 TimeOfDay timeOfDay();
+
+// The platform's own clock, in microseconds, never going back: CLOCK_MONOTONIC on the desktop;
+// on the web the music's audio clock (the moment of the song now heard) once it runs, so that
+// the picture follows the sound on any machine, and the page's clock before.
+long long hostMicroseconds();
 
 // Switches every later timeOfDay() to the virtual clock (true) or back to the real one.
 void useVirtualClock(bool on);

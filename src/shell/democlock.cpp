@@ -57,6 +57,8 @@ int getTimeWithStatus(int mode) {
 
 int getTime() { return getTimeWithStatus(-1); }
 
+void resetClockAt(long long us) { split(us, &startSec, &startUSec); }
+
 void holdClock(int centiseconds) {
     held = true;
     heldAt = centiseconds;

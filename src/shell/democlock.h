@@ -13,6 +13,10 @@ int getTimeWithStatus(int mode);
 // The elapsed centiseconds; the same as getTimeWithStatus(-1).
 int getTime();
 
+// The reset mode as if it had been done at that time of day, in microseconds: the song began to
+// sound then, and the clock counts from there whenever the news of it comes.
+void resetClockAt(long long us);
+
 // Holds every reading at that value until releaseClock, while one step of the show runs: a
 // step sees one moment throughout, as a frame drawn on its own centisecond would. The modes
 // (reset, pause, resume) still act on the time of day.

@@ -178,6 +178,9 @@ void display() {
         presentFrame();
         return;
     }
+    // The clock counts from the moment the song was heard to begin, not from when the news came.
+    long long heardUs = 0;
+    if (takeSongStart(&heardUs)) resetClockAt(heardUs);
     if (startFromMoment()) {
         if (frameIsOffscreen()) presentFrame();
         return;

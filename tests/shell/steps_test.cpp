@@ -18,6 +18,7 @@
 #include "effects/stars.h"
 #include "image/texture.h"
 #include "music/listener.h"
+#include "music/reports.h"
 #include "platform/frame.h"
 #include "platform/random.h"
 #include "platform/time.h"
@@ -234,6 +235,29 @@ TEST_F(StepsTest, WaitingForTheSongRunsNoStepAndStartsAgainFromZero) {
     presentAt(9030000);
     EXPECT_EQ(stepCounts().run - before, 4) << "steps 0 … 3";
     EXPECT_EQ(lastShowStep(), 3);
+}
+
+TEST_F(StepsTest, TheClockCountsFromWhenTheSongWasHeardNotFromTheLastTitleFrame) {
+    recgl::setRecording(false);
+    playingSong = 0;
+    presentAt(0);  // the title, its clock held at zero
+    // Report 0 comes 40 ms later, saying the first sample was heard 10 ms after that frame (the
+    // web's player reports ahead of its sound; the desktop's when it is heard).
+    MusicMessage report{};
+    report.command = commandSongPlays;
+    takeReport(report, songStart * 1000000LL + 10000);
+    presentAt(40000);
+    EXPECT_EQ(getTime(), 3) << "30 ms since the song was heard";
+    EXPECT_EQ(lastShowStep(), 3);
+    // Report 0 heard still ahead: the show waits on the frame it has until the sound comes.
+    playingSong = 0;
+    presentAt(50000);
+    takeReport(report, songStart * 1000000LL + 90000);
+    presentAt(60000);
+    EXPECT_EQ(getTime(), -3);
+    EXPECT_EQ(lastShowStep(), -1);
+    presentAt(100000);
+    EXPECT_EQ(lastShowStep(), 1);
 }
 
 TEST_F(StepsTest, ASongStartedAgainAfterAStopIsTheShowFromItsVeryStart) {

@@ -122,6 +122,7 @@ void startMusic() {
     endPlayerCommands();
     playingSong.store(0, std::memory_order_relaxed);
     forgetPlayerSilence();
+    forgetSongStart();
     leaveAsked.store(false);
     leaving = false;
     // Caught before anything is made that the way out must clear up (the port folder, the

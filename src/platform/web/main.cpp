@@ -4,6 +4,9 @@
 // does with its window. A picture that cannot be had (the server refuses it, sends it cut short,
 // or says nothing more for a while) stops it with one line on the page.
 //
+// ?silent plays the show without its music, as --no-music does; ?audio-offset=MS is the
+// desktop's --audio-offset.
+//
 // ?at=CS holds the show at that centisecond of its clock and draws that frame by the capture's
 // rule (every step from 0 runs, the last one is drawn), silent, on a 640×480 canvas; the page
 // is then marked ready (web/README.md). ?bench=CS, for the benchmarks, starts there the same way
@@ -25,6 +28,8 @@
 #include "platform/musiclink.h"
 #include "platform/time.h"
 #include "platform/web/page.h"
+#include "shell/democlock.h"
+#include "shell/musicseek.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "shell/steps.h"
@@ -32,6 +37,8 @@
 namespace {
 constexpr const char *atOption = "--at=";
 constexpr const char *benchOption = "--bench=";
+constexpr const char *silentOption = "--silent";
+constexpr const char *offsetOption = "--audio-offset=";
 
 // A fetch is given up when the server has sent nothing for this long.
 constexpr double quietLimitMs = 15000;
@@ -157,8 +164,35 @@ void watchFetches(void *) {
 extern "C" EMSCRIPTEN_KEEPALIVE int corvalisShownStep() { return lastShowStep(); }
 extern "C" EMSCRIPTEN_KEEPALIVE long corvalisFramesShown() { return framesShown; }
 
+// For the music's tests: the show's clock, the song's place the player last answered a seek
+// with (−1 before any), and whether the music is still on its way to a seek's moment.
+extern "C" EMSCRIPTEN_KEEPALIVE int corvalisClock() { return getTime(); }
+extern "C" EMSCRIPTEN_KEEPALIVE long corvalisSongPositionMs() { return lastSongPositionMs(); }
+extern "C" EMSCRIPTEN_KEEPALIVE int corvalisMusicFollowing() { return musicFollowing() ? 1 : 0; }
+
+// The MS of ?audio-offset=MS: whole milliseconds within the desktop's --audio-offset range.
+bool readOffset(const char *text, int *ms) {
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || value < -maxAudioOffsetMs || value > maxAudioOffsetMs) return false;
+    *ms = int(value);
+    return true;
+}
+
 int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], silentOption) == 0) setMusicWanted(false);
+        if (std::strncmp(argv[i], offsetOption, std::strlen(offsetOption)) == 0) {
+            int ms = 0;
+            if (!readOffset(argv[i] + std::strlen(offsetOption), &ms)) {
+                char line[128];
+                std::snprintf(line, sizeof line, "?audio-offset= takes milliseconds: a whole number from %d to %d.",
+                              -maxAudioOffsetMs, maxAudioOffsetMs);
+                showPageMessage(line);
+                return 0;
+            }
+            setClockShiftMs(ms);
+        }
         const bool at = std::strncmp(argv[i], atOption, std::strlen(atOption)) == 0;
         const bool bench = std::strncmp(argv[i], benchOption, std::strlen(benchOption)) == 0;
         if (!at && !bench) continue;

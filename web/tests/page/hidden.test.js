@@ -41,7 +41,7 @@ test('hidden for a minute, the show goes on at its clock\'s moment, in the state
   const tab = await launch();
   try {
     await tab.page.addInitScript(hiddenTab);
-    await openShow(tab.page, `${site.url}index.html`);
+    await openShow(tab.page, `${site.url}index.html?silent`);
     for (let i = 0; i < 3; i++) await tab.page.keyboard.press('PageDown');  // 2626: the fireworks
     await waitForStep(tab.page, (s) => s >= 2700, 'the fireworks');
     const reading = () => tab.page.evaluate(() => [window.corvalis._corvalisShownStep(), performance.now()]);

@@ -15,7 +15,7 @@ before(async () => {
   page = browser.page;
   hook = await browser.context.newPage();
   await page.bringToFront();
-  await openShow(page, `${site.url}index.html`);
+  await openShow(page, `${site.url}index.html?silent`);
 });
 after(async () => {
   await browser?.close();
@@ -127,7 +127,7 @@ test('f goes full screen and back; Escape ends the show and leaves full screen',
 test('a tap pauses the show on a touch screen, and a second tap starts it again', async () => {
   const touch = await launch({ hasTouch: true, isMobile: true });
   try {
-    await openShow(touch.page, `${site.url}index.html`);
+    await openShow(touch.page, `${site.url}index.html?silent`);
     await waitForStep(touch.page, (s) => s >= 20, 'the show');
     await touch.page.touchscreen.tap(320, 240);
     const held = await shownStep(touch.page);

@@ -59,7 +59,7 @@ function assertLetterboxed(picture, box, what) {
 }
 
 test('resized and turned, the letterbox follows the window and the frame does not change', async () => {
-  await openShow(page, `${site.url}index.html`);
+  await openShow(page, `${site.url}index.html?silent`);
   for (let i = 0; i < 4; i++) await page.keyboard.press('PageDown');  // 5001: the stars and the scroller
   await page.keyboard.press(' ');
   const moment = await shownStep(page);
@@ -80,7 +80,7 @@ test('resized and turned, the letterbox follows the window and the frame does no
 test('the canvas has the window\'s device pixels: at a ratio of 2, twice its CSS size', async () => {
   const sharp = await launch({ viewport: { width: 400, height: 300 }, deviceScaleFactor: 2 });
   try {
-    await openShow(sharp.page, `${site.url}index.html`);
+    await openShow(sharp.page, `${site.url}index.html?silent`);
     await canvasBecomes(sharp.page, 800, 600);
     await sharp.page.keyboard.press(' ');
     const moment = await shownStep(sharp.page);
@@ -94,7 +94,7 @@ test('the canvas has the window\'s device pixels: at a ratio of 2, twice its CSS
 // screen's size here as full screen would make it.
 test('full screen and back: the canvas follows, the frame does not change', async () => {
   await page.setViewportSize({ width: 640, height: 480 });
-  await openShow(page, `${site.url}index.html`);
+  await openShow(page, `${site.url}index.html?silent`);
   await page.keyboard.press(' ');
   const moment = await shownStep(page);
   const frame = await frameAt(hook, site.url, moment);
