@@ -204,16 +204,30 @@ describe('the worklet plays the desktop player\'s song', () => {
         });
     }
 
-    test('held by a suspended context: report 0 comes with its first rendered quantum', async () => {
+    test('held by a suspended context: the start and a seek made before it are heard with the first quantum', async () => {
         const page = await worklet(48000, { suspended: true });
         await giveSong(page);
         await next(page, songLoading);
+        const answer = await send(page, seek, 'seek 130000');
+        await capture(page, 24000);
         await page.waitForTimeout(300);
         assert.deepEqual((await reports(page)).map((r) => r.command), [songLoading], 'nothing is heard yet');
+        // A suspended context's clock stands still: the first quantum after the resume starts
+        // where it stands, and that quantum is the song's first.
         const resumed = await contextTime(page);
         await page.evaluate(() => music.resume());
-        const { report: start } = await next(page, songPlays);
-        assert.ok(start.heard >= resumed && onQuantumStart(start.heard, 48000), `heard at ${start.heard} s, resumed at ${resumed} s`);
+        await next(page, songPlays, { text: 'seek 130000' });
+        const heard = (await reports(page)).slice(1);
+        assert.deepEqual(heard.map((r) => [r.command, r.text]), [[songPlays, ''], [songPlays, 'seek 130000']]);
+        for (const r of heard) {
+            assert.ok(onQuantumStart(r.heard, 48000));
+            assert.ok(Math.abs(r.heard - resumed) < 1e-9, `heard at ${r.heard} s, resumed at ${resumed} s`);
+        }
+        const c = await captured(page);
+        assert.equal(c.from, 0);
+        const { stereo, reached } = reference(48000, ['seek:130000', 'render:24000']);
+        assert.equal(answer.text, `at 130000 ${reached[0]}`);
+        assert.ok(largestDifference(c, stereo, 0) <= 1e-6, 'the song starts at the seek\'s place');
         await page.close();
     });
 
