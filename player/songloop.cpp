@@ -44,7 +44,7 @@ double songSecondsFor(const SongLoop &loop, double showSeconds) {
     return loop.loopStart + std::fmod(showSeconds - loop.duration, loop.duration - loop.loopStart);
 }
 
-double moveSongTo(openmpt_module *song, SongLoop *loop, long showMs) {
+double moveSongTo(openmpt_module *song, SongLoop *loop, long long showMs) {
     if (showMs / 1000.0 >= loop->duration) findLoopStart(loop, song);
     const double target = songSecondsFor(*loop, showMs / 1000.0);
     // From the song's start, so that the place reached never depends on where the song stood:

@@ -30,4 +30,6 @@ double songSecondsFor(const SongLoop &loop, double showSeconds);
 
 // Moves the song to the position for the show's moment, from the song's start, and returns
 // the position reached in seconds. The caller keeps the song from being rendered meanwhile.
-double moveSongTo(openmpt_module *song, SongLoop *loop, long showMs);
+// The moment is a long long so that the eleven digits a seek's text may hold fit where long
+// has 32 bits (the web's wasm).
+double moveSongTo(openmpt_module *song, SongLoop *loop, long long showMs);

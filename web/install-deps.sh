@@ -4,7 +4,8 @@
 # the machine has them), and the test tools from npm as web/package-lock.json pins them.
 set -euo pipefail
 web=$(cd "$(dirname "$0")" && pwd)
-"$web/../scripts/install-deps.sh"
+# The play group: the compiler, pkg-config and libopenmpt-dev, for the tests' reference render.
+"$web/../scripts/install-deps.sh" play
 
 packages=(emscripten chromium dpkg-dev)
 missing=()

@@ -4,7 +4,7 @@
 //   Audio's own quantum loop), from the thread's scheduler statistics (ns);
 // - the decoding code alone, flat out, the whole song in 128-frame quanta (the same wasm on the
 //   page's thread, its processor time likewise), the least of three runs;
-// - the start: the worklet's module added, the song loaded, play to the first rendered quantum;
+// - the start: the worklet's module added, the song loaded, the resume (the click) to report 0;
 // - the size of the worklet bundle and of the wasm inside it, raw and gzipped.
 // Run web/music/build.sh first; then: node web/bench/music-bench.mjs
 import fs from 'node:fs';
@@ -61,25 +61,25 @@ try {
     await page.goto(`${server.origin}/tests/music.html`);
     await page.waitForFunction(() => window.music);
 
-    // The start.
+    // The start, as the page makes it: the worklet added while the context is held suspended,
+    // the song handed over (its load is done when a record sent after it is answered), the seek
+    // to 6 s, then the resume (the click) to the report that the new place sounds.
     const start = await page.evaluate(async () => {
         const t0 = performance.now();
-        await music.start(48000);
+        await music.start(48000, { suspended: true });
         const t1 = performance.now();
-        await music.load('/msx/qsm_insomnia.xm', 'msx/qsm_insomnia.xm');
-        await music.next('loaded');
+        await music.song('/msx/qsm_insomnia.xm', 'msx/qsm_insomnia.xm');
+        await music.send(99, '', 10000);
         const t2 = performance.now();
-        music.send({ type: 'seek', ms: 6000 });
-        await music.next('at');
+        await music.send(4, 'seek 6000');
         const t3 = performance.now();
-        music.send({ type: 'play' });
-        await music.next('playing');
+        await music.resume();
+        await music.next(0, { text: 'seek 6000' });
         return { addModule: t1 - t0, load: t2 - t1, play: performance.now() - t3 };
     });
 
-    // The worklet idle (loaded, paused), then playing from 6 s.
-    const measure = async (paused) => {
-        await page.evaluate((p) => music.send({ type: p ? 'pause' : 'resume' }), paused);
+    // The worklet playing from 6 s, then idle (paused: command 3).
+    const measure = async () => {
         await page.waitForTimeout(500);
         const c0 = await page.evaluate(() => music.contextTime());
         const n0 = threadNs(profileMark, /AudioW/);
@@ -88,8 +88,9 @@ try {
         const c1 = await page.evaluate(() => music.contextTime());
         return (n1 - n0) / 1e6 / (c1 - c0);
     };
-    const playing = await measure(false);
-    const idle = await measure(true);
+    const playing = await measure();
+    await page.evaluate(() => music.send(3));
+    const idle = await measure();
 
     // Flat out, the same wasm on the page's thread, three times: the least processor time.
     await page.evaluate(async () => {
@@ -118,7 +119,7 @@ try {
     console.log(`worklet thread, song playing from 6 s for ${playSeconds} s: ${playing.toFixed(2)} ms per second of music`);
     console.log(`worklet thread, idle (paused) for ${playSeconds} s:      ${idle.toFixed(2)} ms per second`);
     console.log(`decoding flat out, whole song in 128-frame quanta (load included): ${flatOut.toFixed(2)} ms per second of music`);
-    console.log(`start: addModule and node ${start.addModule.toFixed(0)} ms, song fetched and loaded ${start.load.toFixed(0)} ms, play to first quantum ${start.play.toFixed(0)} ms`);
+    console.log(`start: addModule and node ${start.addModule.toFixed(0)} ms, song fetched and loaded ${start.load.toFixed(0)} ms, resume to report 0 ${start.play.toFixed(0)} ms`);
     console.log(`openmpt-player.js: ${kb(bundle.length)}, gzipped ${kb(gz(bundle))}`);
     console.log(`  its wasm:        ${kb(wasm.length)}, gzipped ${kb(gz(wasm))}`);
     console.log(`processor.js + messages.js: ${kb(scripts.length)}, gzipped ${kb(gz(scripts))}`);

@@ -52,11 +52,11 @@ EMSCRIPTEN_KEEPALIVE float *musicRender(int rate, int frames) {
     return stereo.data();
 }
 
-// Moves the song to the show's moment (in ms) as the desktop player's seek does; returns the
-// position reached in ms, −1 with no song.
+// Moves the song to the show's moment (a whole number of ms, at most eleven digits) as the
+// desktop player's seek does; returns the position reached in ms, −1 with no song.
 EMSCRIPTEN_KEEPALIVE double musicSeek(double showMs) {
     if (!song) return -1;
-    return std::round(moveSongTo(song, &loop, long(showMs)) * 1000);
+    return std::round(moveSongTo(song, &loop, static_cast<long long>(showMs)) * 1000);
 }
 
 // Frees the song.

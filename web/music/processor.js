@@ -1,97 +1,99 @@
-// The music player as an AudioWorkletProcessor ('corvalis-music'): libopenmpt, built to wasm
-// with the desktop player's song code (player.cpp), renders the song on the audio thread, one
-// render quantum at a time, at the AudioContext's sample rate. The page drives it through the
-// node's MessagePort (messages.js). Give the node no inputs and one stereo output:
+// The music player as an AudioWorkletProcessor ('corvalis-music'): what sdlmusicplayer is on
+// the desktop, on the audio thread. libopenmpt, built to wasm with the desktop player's song code
+// (player.cpp), renders the song one render quantum at a time at the AudioContext's sample rate;
+// the page and the player exchange the desktop's records through the node's MessagePort
+// (messages.js). Give the node no inputs and one stereo output:
 //   new AudioWorkletNode(context, 'corvalis-music', {numberOfInputs: 0, outputChannelCount: [2]})
 import createMusicModule from './openmpt-player.js';
-import { receive, tell } from './messages.js';
+import {
+    commandPauseResume, commandSeek, commandSongLoading, commandSongPlays, commandSongStopped, commandStop,
+    receive, report, seekHeardText, sendCaptured,
+} from './messages.js';
 
 class MusicProcessor extends AudioWorkletProcessor {
     constructor() {
         super();
         this.wasm = null;
-        this.waiting = [];          // messages that came before the wasm was ready
-        this.broken = null;         // why the wasm never started
+        this.gone = false;          // reported 2: answers nothing, sounds nothing, says nothing
+        this.hasSong = false;       // the page's song came (the player has one, as its command line)
         this.loaded = false;
-        this.playing = false;       // play was asked and no stop since
         this.paused = false;
         this.rendered = 0;          // frames of the song played since its load
-        this.announce = undefined;  // the next rendered quantum is reported: null the start, or a seek's ms
+        this.startUnheard = false;  // the song's first quantum is still to be reported
+        this.seekUnheard = -1;      // the moment of the last seek, until its new place is reported
         this.recording = null;      // the capture under way
+        let waiting = [];           // messages that came before the wasm was ready
         this.port.onmessage = (event) => {
-            if (this.wasm) receive(this, event.data);
-            else if (this.broken) this.fail(this.broken);
-            else this.waiting.push(event.data);
+            if (waiting) waiting.push(event.data);
+            else receive(this, event.data);
         };
         createMusicModule().then((wasm) => {
             this.wasm = wasm;
-            for (const message of this.waiting) receive(this, message);
-            this.waiting = null;
+            const early = waiting;
+            waiting = null;
+            for (const message of early) receive(this, message);
         }, (error) => {
-            this.broken = `the music player cannot start: ${error}`;
-            this.fail(this.broken);
+            this.fail(`the music player cannot start: ${error}`);
+            const early = waiting;
+            waiting = null;
+            for (const message of early) receive(this, message);  // answered by no one now
         });
     }
 
-    // Loads the song from its bytes, with the desktop player's checks: 'loaded' or 'failed'.
+    // Reports 1, then loads the song with the desktop player's checks and plays it at once;
+    // a song it cannot load is reported 2 with the reason, and the player is gone.
     load(name, bytes) {
-        this.unload();
+        if (this.hasSong) return;
+        this.hasSong = true;
+        report(this.port, commandSongLoading);
         const wasm = this.wasm;
-        const size = bytes ? bytes.byteLength : 0;
-        const nameSize = wasm.lengthBytesUTF8(name) + 1;
-        const namePtr = wasm._malloc(nameSize);
-        const data = bytes ? wasm._malloc(Math.max(size, 1)) : 0;
+        let namePtr = 0;
+        let data = 0;
         try {
+            const nameSize = wasm.lengthBytesUTF8(name) + 1;
+            namePtr = wasm._malloc(nameSize);
             wasm.stringToUTF8(name, namePtr, nameSize);
-            if (bytes) wasm.HEAPU8.set(new Uint8Array(bytes), data);
-            if (!wasm._musicLoad(data, size, namePtr)) {
-                this.fail(wasm.UTF8ToString(wasm._musicError()));
-                return;
+            if (bytes) {
+                data = wasm._malloc(Math.max(bytes.byteLength, 1));
+                wasm.HEAPU8.set(new Uint8Array(bytes), data);
             }
+            this.loaded = Boolean(wasm._musicLoad(data, bytes ? bytes.byteLength : 0, namePtr));
+            wasm._free(data);
+            wasm._free(namePtr);
         } catch (error) {
             this.fail(`the player broke down loading the song ${name}: ${error}`);
             return;
-        } finally {
-            wasm._free(data);
-            wasm._free(namePtr);
         }
-        this.loaded = true;
-        this.rendered = 0;
-        this.announce = null;
-        tell(this.port, { type: 'loaded', name, duration: wasm._musicDuration() });
-    }
-
-    play() {
-        if (this.loaded) this.playing = true;
-    }
-
-    // A paused song keeps its place and the output plays silence.
-    pause() {
-        if (this.playing) this.paused = true;
-    }
-
-    resume() {
-        this.paused = false;
-    }
-
-    // Goes to the song's position for the show's moment at once (paused or not), answers where
-    // it went, and reports the new place's first rendered quantum.
-    seek(ms) {
-        if (!this.loaded || !(ms >= 0)) return;
-        let songMs;
-        try {
-            songMs = this.wasm._musicSeek(Math.floor(ms));
-        } catch (error) {
-            this.fail(`the player broke down seeking: ${error}`);
+        if (!this.loaded) {
+            this.fail(wasm.UTF8ToString(wasm._musicError()));
             return;
         }
-        this.announce = Math.floor(ms);
-        tell(this.port, { type: 'at', ms: Math.floor(ms), songMs, rendered: this.rendered });
+        this.startUnheard = true;
     }
 
-    stop() {
-        this.unload();
-        tell(this.port, { type: 'stopped' });
+    // One record at the player's port, answered through respond (messages.js) once done, so
+    // that the answer means the sound has stopped, paused, gone on or moved.
+    command(command, seekMs, respond) {
+        if (command === commandStop) {
+            this.unload();
+            respond.unchanged();
+            this.leave('');
+        } else if (command === commandPauseResume && this.loaded) {
+            this.paused = !this.paused;
+            respond.unchanged();
+        } else if (command === commandSeek && this.loaded && seekMs >= 0) {
+            let songMs;
+            try {
+                songMs = this.wasm._musicSeek(seekMs);
+            } catch (error) {
+                this.fail(`the player broke down seeking: ${error}`);
+                return;
+            }
+            this.seekUnheard = seekMs;  // a seek whose sound was not heard yet never will be
+            respond.seekReached(seekMs, songMs);
+        } else {
+            respond.unchanged();
+        }
     }
 
     // Test hook: the next frames the song plays, as written to the output.
@@ -103,26 +105,34 @@ class MusicProcessor extends AudioWorkletProcessor {
     // Lets the song go; the output falls silent.
     unload() {
         if (this.loaded) this.wasm._musicUnload();
-        this.loaded = this.playing = this.paused = false;
-        this.announce = undefined;
+        this.loaded = this.paused = false;
     }
 
-    // The song is gone for good: says why.
+    // Reports 2 with the text and is gone.
+    leave(text) {
+        this.gone = true;
+        this.recording = null;
+        report(this.port, commandSongStopped, text);
+    }
+
+    // The player broke down or cannot play: says why, and is gone.
     fail(reason) {
         try {
-            if (this.wasm) this.unload();
+            this.unload();
         } catch {
-            this.loaded = this.playing = false;  // a wasm that broke down stays broken
+            this.loaded = false;  // a wasm that broke down stays broken
         }
-        tell(this.port, { type: 'failed', reason });
+        this.leave(reason);
     }
 
-    // One render quantum: the song's next frames into the stereo output, or silence when no
-    // song plays; the first quantum of the start or of a seek is reported with its time.
+    // One render quantum: the song's next frames into the stereo output, silence while paused or
+    // before the song; the first quantum of the song and of a seek's new place are reported,
+    // placed at the quantum's start on the context's clock. Gone, the processor stops for good.
     process(inputs, outputs) {
+        if (this.gone) return false;
         const left = outputs[0][0];
         const right = outputs[0][1];
-        if (!left || !this.playing) return true;  // the outputs come silent
+        if (!left || !this.loaded) return true;  // the outputs come silent
         if (this.paused) {
             if (this.recording) this.recording.paused += left.length;
             return true;
@@ -136,12 +146,18 @@ class MusicProcessor extends AudioWorkletProcessor {
                 if (right) right[i] = stereo[at + 2 * i + 1];
             }
         } catch (error) {
+            left.fill(0);
+            if (right) right.fill(0);
             this.fail(`the player broke down: ${error}`);
-            return true;
+            return false;
         }
-        if (this.announce !== undefined) {
-            tell(this.port, { type: 'playing', ms: this.announce, frame: currentFrame, time: currentTime });
-            this.announce = undefined;
+        if (this.startUnheard) {
+            report(this.port, commandSongPlays, '', currentTime);
+            this.startUnheard = false;
+        }
+        if (this.seekUnheard >= 0) {
+            report(this.port, commandSongPlays, seekHeardText(this.seekUnheard), currentTime);
+            this.seekUnheard = -1;
         }
         if (this.recording) this.record(left, right || left);
         this.rendered += frames;
@@ -158,7 +174,7 @@ class MusicProcessor extends AudioWorkletProcessor {
         r.filled += n;
         if (r.filled < r.left.length) return;
         this.recording = null;
-        tell(this.port, { type: 'captured', from: r.from, paused: r.paused, left: r.left, right: r.right }, [r.left.buffer, r.right.buffer]);
+        sendCaptured(this.port, r.from, r.paused, r.left, r.right);
     }
 }
 

@@ -14,4 +14,5 @@ mkdir -p "$out/tests"
 g++ -std=c++17 -O2 -Wall -Wextra -I"$repo/player" -I"$repo/src" "$web/tests/reference.cpp" "$repo/player/song.cpp" \
   "$repo/player/songloop.cpp" "$repo/src/platform/files.cpp" $(pkg-config --cflags --libs libopenmpt) -o "$out/tests/reference"
 cd "$web"
-exec node --test --test-concurrency=1 "$@" tests/
+# The music tests only: the page's own (tests/page/) need the site built and run through CTest.
+exec node --test --test-concurrency=1 "$@" tests/music.test.mjs
