@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Installs what building and testing the web page need, when any is missing: Debian's
-# emscripten (the compiler) and chromium (the tests' browser), Node.js with npm, and the npm test
-# libraries of web/package-lock.json.
+# Installs what building and testing the web page need, when any is missing: the play group of
+# scripts/install-deps.sh (the compiler, pkg-config and libopenmpt-dev, whose version names the
+# libopenmpt source package the music is built from), Debian's emscripten (the compiler) and
+# chromium (the tests' browser), dpkg-dev (dpkg-source, to unpack that source package), Node.js
+# with npm and python3 (./web.sh serves with it), and the npm test libraries exactly as
+# web/package-lock.json pins them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh play
 
 missing=()
-command -v emcc >/dev/null || missing+=(emscripten)
-command -v chromium >/dev/null || missing+=(chromium)
+for p in emscripten chromium dpkg-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+# The machine's own Node.js (20 or later) is used where there is one.
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
 command -v python3 >/dev/null || missing+=(python3)

@@ -21,6 +21,7 @@
     lastHeardMs: -1,   // the audio clock never goes back
     songAsked: null,   // the song's fetch, started with the page
     songHeardMs: -1,   // the audio clock when the song's first sample was heard
+    songLine: false,   // the page said why it could not get the song: that line stays
     onCaptured: null,  // tests: what the player's capture hook sends back
   };
   window.corvalisMusic = link;
@@ -31,6 +32,7 @@
     if (!status) return;
     status.textContent = line;
     status.hidden = !line;
+    document.body.classList.toggle('music-line', Boolean(line));
   }
 
   // The song's time as it is heard now, in milliseconds of the AudioContext's clock: the
@@ -75,6 +77,7 @@
         node.port.postMessage({ song: { name: songPath, bytes } }, [bytes]);
       }, (error) => {
         say(`The song ${songPath} cannot be loaded: ${error.message}. The show waits on its title.`);
+        link.songLine = true;
         node.port.postMessage({ song: { name: songPath, bytes: null } });
       });
     }).then(askForAGesture, (error) => breakDown(`the music player cannot start: ${error.message || error}`));
@@ -125,7 +128,7 @@
     if (view.getInt32(20, true) === 2) {
       link.gone = true;
       const reason = new TextDecoder().decode(bytes.subarray(24, 24 + Math.max(0, bytes.indexOf(0, 24) - 24)));
-      if (reason) say(`The music stopped: ${reason}. The show waits on its title.`);
+      if (reason && !link.songLine) say(`The music stopped: ${reason}. The show waits on its title.`);
     }
     const program = link.program;
     const at = program._malloc(recordSize);

@@ -17,7 +17,7 @@ say() { echo "libopenmpt/build.sh: $*" >&2; }
 version=$(dpkg-query -W -f='${Version}' libopenmpt-dev 2>/dev/null) || version=""
 [ -n "$version" ] || { say "libopenmpt-dev is not installed (scripts/install-deps.sh installs it)"; exit 1; }
 for tool in emcc emar apt-get dpkg-source; do
-  command -v "$tool" >/dev/null || { say "$tool is missing (web/install-deps.sh installs it)"; exit 1; }
+  command -v "$tool" >/dev/null || { say "$tool is missing (scripts/install-web-deps.sh installs it)"; exit 1; }
 done
 cache=${CORVALIS_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/corvalis}
 root=$cache/libopenmpt/$version

@@ -8,7 +8,7 @@ repo=$(dirname "$web")
 out=${CORVALIS_WEB_OUT:-$web/build}
 export CORVALIS_WEB_OUT=$out
 
-"$web/install-deps.sh"
+"$repo/scripts/install-web-deps.sh"
 "$web/music/build.sh" >/dev/null
 mkdir -p "$out/tests"
 g++ -std=c++17 -O2 -Wall -Wextra -I"$repo/player" -I"$repo/src" "$web/tests/reference.cpp" "$repo/player/song.cpp" \

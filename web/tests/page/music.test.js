@@ -211,18 +211,37 @@ for (const [fault, says] of [['missing', /The song msx\/qsm_insomnia.xm cannot b
   });
 }
 
+// The worklet's module with its render made to throw what a trapping wasm throws, once it has
+// played a few hundred quanta: the real module, served under another name, wrapped.
+const breakingModule = `import createRealModule from '/music/real-openmpt-player.js';
+export default async function createMusicModule() {
+    const wasm = await createRealModule();
+    let real = wasm._musicRender;
+    let calls = 0;
+    const broken = (...args) => {
+        if (++calls > 300) throw new WebAssembly.RuntimeError('unreachable executed');
+        return real(...args);
+    };
+    Object.defineProperty(wasm, '_musicRender', { get: () => broken, set: (f) => { real = f; } });
+    return wasm;
+}
+`;
+
 test('a worklet that breaks down: report 2, and the show goes back to its title', async () => {
+  const faulty = await serveSite({ '/music/openmpt-player.js': { body: breakingModule },
+                                   '/music/real-openmpt-player.js': { from: '/music/openmpt-player.js' } });
   const browser = await launch({ flags: autoplay });
   const page = browser.page;
   try {
-    await playing(browser);
-    await waitForStep(page, (s) => s >= 200, 'two seconds of show');
-    await page.evaluate(() => window.corvalisMusic.node.port.postMessage({ test: 'break down' }));
+    await page.goto(`${faulty.url}index.html`);
+    await musicState(page, ['playing']);
+    await waitForStep(page, (s) => s >= 0, 'the song\'s first step');
     assert.equal(await musicState(page, ['failed']), 'failed');
-    assert.match(await page.textContent('#music'), /The music stopped/);
+    assert.match(await page.textContent('#music'), /The music stopped: the player broke down: RuntimeError: unreachable executed/);
     await waitForStep(page, (s) => s < 0, 'the title again');
   } finally {
     await browser.close();
+    await faulty.close();
   }
 });
 

@@ -14,14 +14,16 @@ const types = {
 };
 
 // Serves `root`. faults maps a path ('/gfx/lsd.pbm') to 'missing' (404), 'cut' (the first half
-// of the file), 'garbage' (text in its place) or 'hold' (no answer until the server closes).
+// of the file), 'garbage' (text in its place), 'hold' (no answer until the server closes), or
+// {body} (that text in its place) or {from} (the file at that other path, under this one).
 // Resolves to { url, close }.
 export async function serve(root, faults = {}) {
   const held = new Set();
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
     const fault = faults[name];
+    const served = fault && fault.from ? fault.from : name;
+    const file = path.join(root, served.endsWith('/') ? served + 'index.html' : served);
     if (!file.startsWith(root) || fault === 'missing' || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       response.writeHead(404, { 'Content-Type': 'text/plain' });
       response.end('not found');
@@ -34,6 +36,7 @@ export async function serve(root, faults = {}) {
     let body = fs.readFileSync(file);
     if (fault === 'cut') body = body.subarray(0, Math.floor(body.length / 2));
     if (fault === 'garbage') body = Buffer.from('<html>this is not a picture</html>\n');
+    if (fault && fault.body !== undefined) body = Buffer.from(fault.body);
     response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
                               'Content-Length': body.length, 'Cache-Control': 'no-store' });
     response.end(body);
