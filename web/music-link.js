@@ -21,6 +21,8 @@
     lastHeardMs: -1,   // the audio clock never goes back
     songAsked: null,   // the song's fetch, started with the page
     songHeardMs: -1,   // the audio clock when the song's first sample was heard
+    gestureAt: -1,     // the page's clock at the click or key that started the music
+    songHeardAt: -1,   // the page's clock when the song's first sample was heard
     songLine: false,   // the page said why it could not get the song: that line stays
     onCaptured: null,  // tests: what the player's capture hook sends back
   };
@@ -88,6 +90,7 @@
     if (link.context.state === 'running' || link.gone) return;
     say('Click or press a key to start the show with its music.');
     const start = () => {
+      link.gestureAt = performance.now();
       link.context.resume().then(() => {
         if (!link.gone) say('');
       });
@@ -124,7 +127,10 @@
     if (bytes.length !== recordSize) return;
     const view = new DataView(data.record);
     // The song's start as heard, for the tests that follow the clock.
-    if (view.getInt32(20, true) === 0 && bytes[24] === 0 && typeof data.heard === 'number') link.songHeardMs = data.heard * 1000;
+    if (view.getInt32(20, true) === 0 && bytes[24] === 0 && typeof data.heard === 'number') {
+      link.songHeardMs = data.heard * 1000;
+      link.songHeardAt = performance.now() + (link.songHeardMs - link.heardNowMs());
+    }
     if (view.getInt32(20, true) === 2) {
       link.gone = true;
       const reason = new TextDecoder().decode(bytes.subarray(24, 24 + Math.max(0, bytes.indexOf(0, 24) - 24)));

@@ -26,8 +26,8 @@
   const hook = ['at', 'bench'].find((name) => query.has(name));
   if (hook) document.body.classList.add('fixed');
   const args = hook ? [`--${hook}=${query.get(hook)}`] : [];
-  // The music: none for the test hooks or with ?silent; otherwise the player is made at once,
-  // so that a click only has to start it.
+  // The music: none for the test hooks or with ?silent; otherwise the player is made and given
+  // the song as soon as the title shows, so that a click only has to start it.
   const silent = hook || query.has('silent');
   if (silent) {
     if (!hook) args.push('--silent');
@@ -40,7 +40,14 @@
     document.body.dataset.music = 'failed';
     return;
   } else {
-    window.corvalisMusic.prepare();
+    // Once the title is up: the player's making and the song's fetch would otherwise hold back the
+    // first frame, and a click is not likely before it anyway.
+    const observer = new PerformanceObserver((marks) => {
+      if (!marks.getEntriesByName('corvalis-first-frame').length) return;
+      observer.disconnect();
+      window.corvalisMusic.prepare();
+    });
+    observer.observe({ entryTypes: ['mark'] });
   }
   if (query.has('audio-offset')) args.push(`--audio-offset=${query.get('audio-offset')}`);
   createCorvalis({

@@ -1,5 +1,6 @@
 // The web page's figures: the site's size on the wire with gzip, the load from the page's request
-// to its first frame (the title) on localhost, and frames per second in each phase of the show
+// to its first frame (the title) on localhost, the music's start from a click to its first
+// sound, and frames per second in each phase of the show
 // in headless Chromium (WebGL 2 on SwiftShader), frames not held to the display's rate: ms per
 // frame (frames per second).
 //
@@ -60,7 +61,27 @@ try {
   console.log(`load to the first frame, ${loads} loads: median ${median(times).toFixed(0)} ms ` +
               `(${Math.min(...times).toFixed(0)} to ${Math.max(...times).toFixed(0)})\n`);
 
-  // 3. Frames: each phase from its start on the benchmark hook's clock, a new step drawn every
+  // 3. The music's start: a new browser each time, the page left to make its player and load the
+  // song (as a reader would look at the title first), then a click; from the click to the
+  // moment the song's first sample is heard (its report 0, placed on the audio clock).
+  const starts = [];
+  for (let i = 0; i < loads; i++) {
+    const browser = await launch();
+    try {
+      await browser.page.goto(`${site.url}index.html`);
+      await browser.page.waitForFunction(() => !document.getElementById('music').hidden, null, { timeout: 60000 });
+      await new Promise((resolve) => setTimeout(resolve, 2000));
+      await browser.page.mouse.click(320, 240);
+      await browser.page.waitForFunction(() => document.body.dataset.music === 'playing', null, { timeout: 60000 });
+      starts.push(await browser.page.evaluate(() => window.corvalisMusic.songHeardAt - window.corvalisMusic.gestureAt));
+    } finally {
+      await browser.close();
+    }
+  }
+  console.log(`the click to the song's first sound, ${loads} loads: median ${median(starts).toFixed(0)} ms ` +
+              `(${Math.min(...starts).toFixed(0)} to ${Math.max(...starts).toFixed(0)})\n`);
+
+  // 4. Frames: each phase from its start on the benchmark hook's clock, a new step drawn every
   // frame; and the same moment held by the test hook, where a frame only presents the frame
   // drawn before (the copy into the canvas and the page's composition).
   const browser = await launch({ flags: ['--disable-gpu-vsync', '--disable-frame-rate-limit'] });

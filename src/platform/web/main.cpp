@@ -83,11 +83,12 @@ bool readMoment(const char *text, long *moment) {
 // held marks the page ready.
 void afterFrame() {
     if (++framesShown == 1) markPageMoment("corvalis-first-frame");
-    if (benchmark) advanceVirtualTime(10000);
+    // The first frames run the steps up to the moment, a budget's worth each, the clock standing.
     if (heldMoment >= 0 && lastShowStep() == heldMoment) {
         markFrameReady();
         heldMoment = -2;  // marked once
     }
+    if (benchmark && heldMoment == -2) advanceVirtualTime(10000);
 }
 
 // Every picture is in the file system: check each as start-up will read it, then start.
