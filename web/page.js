@@ -42,12 +42,7 @@
   } else {
     // Once the title is up: the player's making and the song's fetch would otherwise hold back the
     // first frame, and a click is not likely before it anyway.
-    const observer = new PerformanceObserver((marks) => {
-      if (!marks.getEntriesByName('corvalis-first-frame').length) return;
-      observer.disconnect();
-      window.corvalisMusic.prepare();
-    });
-    observer.observe({ entryTypes: ['mark'] });
+    window.addEventListener('corvalis-first-frame', () => window.corvalisMusic.prepare(), { once: true });
   }
   if (query.has('audio-offset')) args.push(`--audio-offset=${query.get('audio-offset')}`);
   createCorvalis({

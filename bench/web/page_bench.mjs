@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { launch, serveSite, siteFolder } from '../../web/tests/page/browser.js';
+import { launch, serveSite, siteFolder, gestureRequired } from '../../web/tests/page/browser.js';
 
 const loads = Number(process.argv[2] || 7);
 const framesPerPhase = Number(process.argv[3] || 100);
@@ -68,11 +68,14 @@ try {
   for (let i = 0; i < loads; i++) {
     const browser = await launch();
     try {
+      await browser.page.addInitScript(gestureRequired);
       await browser.page.goto(`${site.url}index.html`);
-      await browser.page.waitForFunction(() => !document.getElementById('music').hidden, null, { timeout: 60000 });
+      await browser.page.waitForFunction(() => !document.getElementById('music').hidden, null,
+                                         { timeout: 60000, polling: 50 });
       await new Promise((resolve) => setTimeout(resolve, 2000));
       await browser.page.mouse.click(320, 240);
-      await browser.page.waitForFunction(() => document.body.dataset.music === 'playing', null, { timeout: 60000 });
+      await browser.page.waitForFunction(() => document.body.dataset.music === 'playing', null,
+                                         { timeout: 60000, polling: 10 });
       starts.push(await browser.page.evaluate(() => window.corvalisMusic.songHeardAt - window.corvalisMusic.gestureAt));
     } finally {
       await browser.close();

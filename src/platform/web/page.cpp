@@ -24,8 +24,12 @@ EM_JS(void, pageMessage, (const char *line), {
 // The test hook's mark.
 EM_JS(void, pageFrameReady, (), { document.body.dataset.frame = 'ready'; });
 
-// A mark on the page's performance timeline.
-EM_JS(void, pageMark, (const char *name), { performance.mark(UTF8ToString(name)); });
+// A mark on the page's performance timeline, and an event of that name for the page's glue.
+EM_JS(void, pageMark, (const char *name), {
+    const text = UTF8ToString(name);
+    performance.mark(text);
+    window.dispatchEvent(new Event(text));
+});
 
 void showPageMessage(const char *line) {
     if (messageShown) return;

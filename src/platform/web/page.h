@@ -13,7 +13,8 @@ void showPageMessage(const char *line);
 // Tells the page the frame asked for is on the canvas: document.body.dataset.frame = "ready".
 void markFrameReady();
 
-// Adds a mark to the page's performance timeline (the benchmarks read them).
+// Adds a mark to the page's performance timeline (the benchmarks read them) and sends the page
+// an event of that name (its glue waits for the first frame).
 void markPageMoment(const char *name);
 
 // The test hook's canvas: width × height CSS pixels at the page's top left, drawn at one pixel

@@ -92,3 +92,15 @@ export async function pageMessage(page) {
     canvasHidden: document.getElementById('canvas').hidden,
   }));
 }
+
+// What a reader's browser does and headless Chromium does only now and then: an AudioContext
+// made before any click or key stays suspended until one. Installed before the page's scripts.
+export function gestureRequired() {
+  const Real = window.AudioContext;
+  window.AudioContext = class extends Real {
+    constructor(options) {
+      super(options);
+      this.suspend();
+    }
+  };
+}

@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { launch, serveSite, shownStep, waitForStep } from './browser.js';
+import { launch, serveSite, shownStep, waitForStep, gestureRequired } from './browser.js';
 
 const autoplay = ['--autoplay-policy=no-user-gesture-required'];
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -44,6 +44,7 @@ async function playing(browser, query = '') {
 test('a click starts the music, the song\'s report 0 starts the show, and its clock then follows the audio clock', async () => {
   const browser = await launch();
   try {
+    await browser.page.addInitScript(gestureRequired);
     await browser.page.goto(`${site.url}index.html`);
     await browser.page.waitForFunction(() => !document.getElementById('music').hidden, null, { timeout: 30000 });
     assert.match(await browser.page.textContent('#music'), /Click or press a key to start the show with its music/);
