@@ -3,7 +3,8 @@
 #   scripts/install-deps.sh GROUP...     e.g. play (./play.sh), or play test (./test.sh)
 #   scripts/install-deps.sh --list GROUP...   prints the groups' packages, one a line
 # Each group is the packages one kind of work needs beyond the groups it is named with; a new
-# kind of work gets a group of its own below and its script names it.
+# kind of work gets a group of its own below and its script names it. PACKAGE:COMMAND stands for
+# a package needed only when COMMAND is not on the PATH already (a machine's own Node.js).
 set -euo pipefail
 
 # Building the demo and its player, and playing: the compiler and CMake, OpenGL with Mesa's
@@ -28,20 +29,28 @@ group_test=(
   dpkg-dev file lintian man-db
 )
 
+# The web page: Debian's emscripten to compile the show and the music for wasm, dpkg-dev
+# (dpkg-source) to unpack libopenmpt's source package, Chromium as the tests' browser, Node.js
+# with npm for the test tools, python3 to serve the site.
+group_web=(
+  emscripten dpkg-dev chromium
+  nodejs:node npm:npm python3:python3
+)
+
 list=false
 if [ "${1:-}" = "--list" ]; then
   list=true
   shift
 fi
 if [ $# -eq 0 ]; then
-  echo "usage: $0 [--list] GROUP... (groups: play test)" >&2
+  echo "usage: $0 [--list] GROUP... (groups: play test web)" >&2
   exit 2
 fi
 
 packages=()
 for group in "$@"; do
   if ! declare -p "group_$group" >/dev/null 2>&1; then
-    echo "$0: no group '$group' (groups: play test)" >&2
+    echo "$0: no group '$group' (groups: play test web)" >&2
     exit 2
   fi
   declare -n members="group_$group"
@@ -50,14 +59,17 @@ for group in "$@"; do
 done
 
 if $list; then
-  printf '%s\n' "${packages[@]}"
+  printf '%s\n' "${packages[@]%%:*}"
   exit 0
 fi
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
+  if [[ $p == *:* ]] && command -v "${p#*:}" >/dev/null; then
+    continue
+  fi
+  if ! dpkg-query -W -f='${Status}' "${p%%:*}" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("${p%%:*}")
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

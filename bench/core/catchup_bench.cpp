@@ -8,16 +8,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "effects/credits.h"
-#include "effects/fireworks.h"
-#include "effects/scrollers.h"
-#include "effects/scrolltexts.h"
-#include "effects/stars.h"
-#include "image/texture.h"
-#include "platform/musiclink.h"
-#include "platform/random.h"
+#include "bench_show.h"
 #include "platform/time.h"
-#include "recording_gl.h"
 #include "shell/democlock.h"
 #include "shell/steps.h"
 #include "shell/timeline.h"
@@ -26,34 +18,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long songStart = 1000;  // the virtual time of day of the song's report 0, seconds
 constexpr int32_t stallFrom = 3000;
 
-void freshShow() {
-    recgl::reset();
-    recgl::setRecording(false);
-    for (int s = 0; s < textureSlots; ++s) texture[s] = TiledTexture{GLuint(s + 1), 256, 256, 1, 1};
-    texture[slotClosing] = TiledTexture{7, 640, 480, 3, 2};
-    texture[slotTitle] = TiledTexture{13, 640, 480, 3, 2};
-    seedRandom(1);
-    clearFireworks();
-    placeStars();
-    rot = 0;
-    creditsReset = 0;
-    scrolltimer = 0;
-    timelineState() = TimelineState{0, 0, 0};
-    effectStartTime = scrollStartTime = scrollPauseTime = 0;
-    scrollText = defaultScroller;
-    lastEffect = -1;
-    forgetShowSteps();
-    useVirtualClock(true);
-    setVirtualTime(songStart, 0);
-    getTimeWithStatus(clockReset);
-    playingSong = 1;
-}
-
 // The virtual time of day `us` microseconds after the song's start.
-void at(long long us) { setVirtualTime(songStart + long(us / 1000000), long(us % 1000000)); }
+void at(long long us) { setVirtualTime(benchSongStart + long(us / 1000000), long(us % 1000000)); }
 
 void CatchUp(benchmark::State &state) {
     const long long gapUs = state.range(0) * 1000000LL;
@@ -61,7 +29,7 @@ void CatchUp(benchmark::State &state) {
     long presentations = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        freshShow();
+        freshBenchShow();
         runShowSteps(stallFrom, true);
         state.ResumeTiming();
         // The stall: the first presentation after it finds the clock gapUs ahead, and the clock

@@ -3,53 +3,19 @@
 // snapshots cover, and a frame step forward and back.
 #include <benchmark/benchmark.h>
 
-#include "effects/credits.h"
-#include "effects/fireworks.h"
-#include "effects/scrollers.h"
-#include "effects/scrolltexts.h"
-#include "effects/stars.h"
-#include "image/texture.h"
-#include "music/listener.h"
-#include "platform/random.h"
-#include "platform/time.h"
-#include "recording_gl.h"
-#include "shell/democlock.h"
+#include "bench_show.h"
 #include "shell/seek.h"
 #include "shell/steps.h"
-#include "shell/timeline.h"
 
 namespace {
 
 constexpr int32_t showEnd = 31561;  // 315.61 s: the closing text has scrolled by once
 
-// The show as start-up leaves it, the song playing from step 0.
-void freshShow() {
-    recgl::reset();
-    recgl::setRecording(false);
-    for (int s = 0; s < textureSlots; ++s) texture[s] = TiledTexture{GLuint(s + 1), 256, 256, 1, 1};
-    texture[slotClosing] = TiledTexture{7, 640, 480, 3, 2};
-    texture[slotTitle] = TiledTexture{13, 640, 480, 3, 2};
-    seedRandom(1);
-    clearFireworks();
-    placeStars();
-    rot = 0;
-    creditsReset = 0;
-    scrolltimer = 0;
-    timelineState() = TimelineState{0, 0, 0};
-    effectStartTime = scrollStartTime = scrollPauseTime = 0;
-    scrollText = defaultScroller;
-    lastEffect = -1;
-    forgetShowSteps();
-    useVirtualClock(true);
-    setVirtualTime(1000, 0);
-    getTimeWithStatus(clockReset);
-    playingSong = 1;
-}
 
 void WholeShowFromNothing(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
-        freshShow();
+        freshBenchShow();
         state.ResumeTiming();
         runShowSteps(showEnd, true);
     }
@@ -58,7 +24,7 @@ void WholeShowFromNothing(benchmark::State &state) {
 
 // Seeks back and forth across the show once its snapshots are kept.
 void SeekCovered(benchmark::State &state) {
-    freshShow();
+    freshBenchShow();
     runShowSteps(showEnd, false);
     const int32_t targets[] = {12800, 3600, 21500, 750, 17600, 5001, 30000, 9999};
     size_t i = 0;
@@ -66,7 +32,7 @@ void SeekCovered(benchmark::State &state) {
 }
 
 void FrameStep(benchmark::State &state) {
-    freshShow();
+    freshBenchShow();
     runShowSteps(3650, false);  // the fireworks, the dearest steps
     int direction = state.range(0);
     for (auto _ : state) {
