@@ -101,10 +101,12 @@ void bindFramebuffer(GLenum target, GLuint name) {
 
 // Chromium clears a canvas it has shown before the next draw or clear into it, but not before a
 // blit: the picture blitted into it would be cleared by the first draw after it (the overlay
-// over a held frame). An empty clear ahead of the blit has it cleared first.
+// over a held frame). A clear ahead of the blit has it cleared first: of the depth buffer,
+// which nothing drawn into the canvas uses (an empty clear would do, but Chromium warns of it
+// on every frame).
 void blitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1,
                      GLbitfield mask, GLenum filter) {
-    if (drawFramebuffer == 0) emscripten_glClear(0);
+    if (drawFramebuffer == 0) emscripten_glClear(GL_DEPTH_BUFFER_BIT);
     emscripten_glBlitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
 }
 
