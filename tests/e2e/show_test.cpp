@@ -186,8 +186,9 @@ TEST(Show, RunsFromTitleToClosingScrollerAndQuitsCleanly) {
                 steady.front().fds, steady.back().fds);
     EXPECT_LT(steady.back().rssKiB - steady.front().rssKiB, 4096) << "resident memory grew over the show";
     EXPECT_LT(rssHigh - rssLow, 8192) << "resident memory swung over the show";
-    // A screenshot holds one file open for a moment; nothing else may come or go.
-    EXPECT_EQ(steady.back().fds, steady.front().fds) << "descriptors grew over the show";
+    // A screenshot holds one file open for a moment (the last sample may fall on the last
+    // one); nothing else may come or go.
+    EXPECT_EQ(openDescriptors(run.pid), steady.front().fds) << "descriptors grew over the show";
     EXPECT_LE(fdsHigh - fdsLow, 1);
 
     double quitAt = now();
