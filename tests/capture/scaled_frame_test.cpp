@@ -10,22 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "effects/credits.h"
-#include "effects/fireworks.h"
-#include "effects/scrollers.h"
-#include "effects/scrolltexts.h"
-#include "effects/stars.h"
 #include "image/texture.h"
 #include "music/listener.h"
 #include "platform/frame.h"
-#include "platform/random.h"
 #include "platform/time.h"
 #include "recording_gl.h"
 #include "shell/democlock.h"
 #include "shell/screenshot.h"
 #include "shell/snapshot.h"
 #include "shell/steps.h"
-#include "shell/timeline.h"
+#include "show_reset.h"
 #include "testfiles.h"
 
 namespace {
@@ -178,20 +172,10 @@ struct ScreenshotTest : ScaledFrameTest {
         dir = makeTempDir();
         setenv("CORVALIS_RAM", dir.c_str(), 1);
         useVirtualClock(true);
-        seedRandom(1);
-        clearFireworks();
-        placeStars();
-        rot = 0;
-        creditsReset = 0;
-        scrolltimer = 0;
-        timelineState() = TimelineState{0, 0, 0};
-        effectStartTime = scrollStartTime = scrollPauseTime = 0;
-        scrollText = defaultScroller;
-        lastEffect = -1;
+        resetShowVariables();
         for (int slot = 0; slot < textureSlots; ++slot)
             texture[slot] = TiledTexture{GLuint(10 * (slot + 1)), 256, 256, 1, 1};
         texture[slotTitle] = TiledTexture{100, 640, 480, 3, 2};
-        forgetShowSteps();
         setVirtualTime(1000, 0);
         getTimeWithStatus(clockReset);
     }

@@ -3,36 +3,20 @@
 
 #include <functional>
 
-#include "effects/credits.h"
-#include "effects/fireworks.h"
-#include "effects/scrollers.h"
-#include "effects/scrolltexts.h"
-#include "effects/stars.h"
 #include "image/texture.h"
 #include "music/listener.h"
 #include "platform/frame.h"
-#include "platform/random.h"
 #include "shell/democlock.h"
+#include "show_reset.h"
 #include "shell/steps.h"
-#include "shell/timeline.h"
 
 void freshPlayingShow() {
     recgl::reset();
     openFrame();  // the offscreen frame, presented into the window
-    seedRandom(1);
-    clearFireworks();
-    placeStars();
-    rot = 0;
-    creditsReset = 0;
-    scrolltimer = 0;
-    timelineState() = TimelineState{0, 0, 0};
-    effectStartTime = scrollStartTime = scrollPauseTime = 0;
-    scrollText = defaultScroller;
-    lastEffect = -1;
+    resetShowVariables();
     for (int slot = 0; slot < textureSlots; ++slot) texture[slot] = TiledTexture{GLuint(10 * (slot + 1)), 256, 256, 1, 1};
     texture[slotTitle] = TiledTexture{100, 640, 480, 3, 2};
     texture[slotClosing] = TiledTexture{110, 640, 480, 3, 2};
-    forgetShowSteps();
     getTimeWithStatus(clockReset);
     playingSong = 1;
 }
