@@ -125,6 +125,20 @@ double meanDifference(const Picture &a, const Picture &b) {
     return sum / double(a.rgb.size());
 }
 
+// Whether the window leaves the installed title picture within a minute (the title fades out
+// from its fourth second once the show runs), by a mean difference of 20 per channel.
+bool titleLeaves(const DemoRun &run, const std::string &root) {
+    Picture title = readPicture(root + "/usr/share/games/corvalis/gfx/veldoran_dpdp7.pbm");
+    if (title.width != 640) return false;
+    for (double until = now() + 60; now() < until;) {
+        Picture shot = screenshot(run);
+        if (shot.width != 640) return false;
+        if (meanDifference(shot, title) >= 20) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return false;
+}
+
 // The player the package installs, reached through its link: started by the program, it loads
 // the song and reports it heard (SDL's dummy driver stands for a sound card), so the show leaves
 // its title picture; Escape ends both.
@@ -135,16 +149,7 @@ TEST_F(InstalledPackage, StartsItsInstalledMusicPlayerWhoseSongStartsTheShow) {
     ASSERT_TRUE(waitForWindow(run, 15)) << fileText(run.errPath);
 
     // The title stays until the song is heard, and fades out from its fourth second.
-    Picture title = readPicture(root + "/usr/share/games/corvalis/gfx/veldoran_dpdp7.pbm");
-    ASSERT_EQ(title.width, 640);
-    double until = now() + 60, difference = 0;
-    while (difference < 20 && now() < until) {
-        Picture shot = screenshot(run);
-        ASSERT_EQ(shot.width, 640) << fileText(run.errPath);
-        difference = meanDifference(shot, title);
-        if (difference < 20) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    EXPECT_GE(difference, 20) << "the song never started the show: " << fileText(run.errPath);
+    EXPECT_TRUE(titleLeaves(run, root)) << "the song never started the show: " << fileText(run.errPath);
 
     // The player running is the installed one.
     const std::string installedPlayer = root + "/usr/lib/games/corvalis/sdlmusicplayer";
@@ -178,16 +183,7 @@ TEST_F(InstalledPackage, PlaysFullScreenWithoutMusicAndEndsCleanlyOnSigterm) {
 
     // Without a player the title would stay; without music the show goes on past it (the
     // title fades out from 4 s on).
-    Picture title = readPicture(root + "/usr/share/games/corvalis/gfx/veldoran_dpdp7.pbm");
-    ASSERT_EQ(title.width, 640);
-    double until = now() + 60, difference = 0;
-    while (difference < 20 && now() < until) {
-        Picture shot = screenshot(run);
-        ASSERT_EQ(shot.width, 640) << fileText(run.errPath);
-        difference = meanDifference(shot, title);
-        if (difference < 20) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    EXPECT_GE(difference, 20) << "the show never left its title picture";
+    EXPECT_TRUE(titleLeaves(run, root)) << "the show never left its title picture";
     EXPECT_EQ(childrenOf(run.pid), "") << "no player was started";
     EXPECT_TRUE(fs::is_empty(run.portDir)) << "no port was made";
     EXPECT_EQ(fileText(run.errPath).find("Loading song"), std::string::npos);
