@@ -37,6 +37,10 @@ void setFramesRunning(bool on);
 // Full screen at the screen's own resolution (on), or back to the window (off).
 void setFullScreen(bool on);
 
+// Whether the show is full screen or on its way there. A platform that can leave full screen
+// by itself (a browser's own Escape) says so here, so that the next f enters it again.
+bool isFullScreen();
+
 // Calls tick every ms milliseconds on the main thread, whether frames run or not (the music
 // link's commands are looked after there while the show is paused). A later call replaces the
 // tick.

@@ -43,12 +43,10 @@ void specialKey(int code) {
 }
 
 void key(unsigned char code) {
-    static bool fullScreen = false;
     switch (code) {
         case keyFullScreen:
             // A second f returns to the window, as users expect of a full-screen key.
-            fullScreen = !fullScreen;
-            setFullScreen(fullScreen);
+            setFullScreen(!isFullScreen());
             break;
         case keyScreenshot:
             // The back buffer of the show's frame: the offscreen frame's colour buffer while

@@ -115,12 +115,19 @@ void requestFrame() { glutPostRedisplay(); }
 
 void setFramesRunning(bool on) { glutIdleFunc(on ? idle : nullptr); }
 
+// What was last asked for: freeglut carries a request out later, in its own loop, so that its
+// state would not see a second f pressed in the same frame.
+static bool fullScreenAsked = false;
+
 void setFullScreen(bool on) {
+    fullScreenAsked = on;
     if (on)
         glutFullScreen();
     else
         glutLeaveFullScreen();
 }
+
+bool isFullScreen() { return fullScreenAsked; }
 
 void everyMilliseconds(unsigned ms, void (*tick)()) {
     tickHandler = tick;

@@ -15,10 +15,18 @@
 
 #include "platform/web/page.h"
 
-// The whole page goes full screen; the canvas fills it.
+// The whole page goes full screen; the canvas fills it. A request counts as full screen until
+// the browser grants or refuses it, so that a second f in the meantime leaves again.
 EM_JS(void, requestPageFullScreen, (), {
     const page = document.documentElement;
-    if (!document.fullscreenElement && page.requestFullscreen) page.requestFullscreen().catch(() => {});
+    if (document.fullscreenElement || !page.requestFullscreen) return;
+    Module.fullScreenAsked = true;
+    page.requestFullscreen().catch(() => {}).finally(() => { Module.fullScreenAsked = false; });
+});
+
+// The browser's own state: it may leave full screen by itself (its Escape, its own control).
+EM_JS(int, pageIsFullScreen, (), {
+    return document.fullscreenElement || Module.fullScreenAsked ? 1 : 0;
 });
 
 // Back to the window, if the page is full screen.
@@ -218,6 +226,8 @@ void setFullScreen(bool on) {
     else
         leavePageFullScreen();
 }
+
+bool isFullScreen() { return pageIsFullScreen() != 0; }
 
 // The browser shows the canvas when the frame's callback returns; what the layer still holds
 // must be drawn by then.

@@ -113,3 +113,17 @@ test('full screen and back: the canvas follows, the frame does not change', asyn
   await page.keyboard.press(',');
   assert.equal(pixelsDiffering(await pagePicture(page), frame), 0);
 });
+
+// The browser leaves full screen by itself (its Escape, its own control): the show knows, and
+// the next f enters full screen again rather than returning to a window it is already in.
+test('full screen left by the browser: one f enters it again', async () => {
+  await openShow(page, `${site.url}index.html?silent`);
+  await page.keyboard.press('f');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.keyboard.press('f');
+  await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
+  await page.keyboard.press('f');
+  await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 });
+});
