@@ -14,6 +14,7 @@ namespace {
 bool anyStep = false;
 int32_t lastStep = -1;
 StepCounts counts;
+long presentationBudget = catchUpBudgetUs;
 
 // One step at its centisecond, drawn or with its pixels skipped.
 void runStep(int32_t c, bool drawn) {
@@ -51,6 +52,9 @@ int32_t runShowStepsWithin(int32_t now, long budgetUs) {
     runStep(c, true);
     return c - first + 1;
 }
+
+long presentationBudgetUs() { return presentationBudget; }
+void setPresentationBudgetUs(long us) { presentationBudget = us; }
 
 int32_t stepsBehind(int32_t now) { return anyStep ? now - lastStep : 0; }
 

@@ -22,6 +22,12 @@
 // second: a minute's stall is made good in well under a second, an hour's in a few.
 constexpr long catchUpBudgetUs = 8000;
 
+// The budget each presentation gets: catchUpBudgetUs unless set otherwise. A harness that
+// checks what the steps do rather than how long they take lifts it, so that a loaded machine
+// cannot cut one of its presentations short at random.
+long presentationBudgetUs();
+void setPresentationBudgetUs(long us);
+
 // Runs every step from the one after the last run up to and including `now` (from step 0
 // when none has run since the show started). The last one is drawn when drawLast is set; all
 // others skip their pixels. Nothing runs when `now` is not past the last step. Returns how

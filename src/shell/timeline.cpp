@@ -188,7 +188,7 @@ void display() {
     const int32_t now = getTime();
     // Behind (a stall, a busy machine): the missed steps run within a budget, the latest one
     // reached is drawn, and the rest follow at the next presentations.
-    const int32_t ran = runShowStepsWithin(now, catchUpBudgetUs);
+    const int32_t ran = runShowStepsWithin(now, presentationBudgetUs());
     followCatchUp(stepsBehind(now));
     // With nothing new to draw, the held frame is shown again; without an offscreen frame
     // there is none to show.

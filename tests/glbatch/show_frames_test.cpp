@@ -74,6 +74,7 @@ void freshShow(bool batched) {
 // Runs the show to the last moment and keeps what each moment's frame drew.
 std::map<long, Frame> runShow(bool batched) {
     freshShow(batched);
+    setPresentationBudgetUs(60 * 1000000L);  // a loaded machine must not cut a presentation short
     useVirtualClock(true);
     setVirtualTime(1000, 0);
     getTimeWithStatus(clockReset);
@@ -97,6 +98,7 @@ std::map<long, Frame> runShow(bool batched) {
     }
     recgl::setRecording(true);
     playingSong.store(0, std::memory_order_relaxed);
+    setPresentationBudgetUs(catchUpBudgetUs);
     useVirtualClock(false);
     setPresentToWindow(true);
     setBatchedDrawing(false);

@@ -37,6 +37,8 @@
 namespace {
 
 constexpr long songStart = 1000;
+// A presentation's budget here: what a presentation does is checked, not how long it takes.
+constexpr long unhurriedUs = 60 * 1000000L;
 
 // Every quad drawn since the log was last forgotten.
 std::string drawn() { return quadFingerprint(recgl::quads()); }
@@ -86,6 +88,7 @@ struct SeekTest : ::testing::Test {
         std::filesystem::permissions(ports, std::filesystem::perms::owner_all);
         usePortDirectory(ports);
         useVirtualClock(true);
+        setPresentationBudgetUs(unhurriedUs);
         reference();
         freshShow();
         at(0);
@@ -94,6 +97,7 @@ struct SeekTest : ::testing::Test {
     void TearDown() override {
         playingSong = 0;
         forgetShowSteps();
+        setPresentationBudgetUs(catchUpBudgetUs);
         useVirtualClock(false);
         recgl::setCallLog(true);
         usePortDirectory("");

@@ -33,17 +33,23 @@
 namespace {
 
 constexpr long songStart = 1000;  // the time of day, in seconds, of the song's report 0
+// A presentation's budget in these tests but the catch-up's own: a minute of real time.
+constexpr long unhurriedUs = 60 * 1000000L;
 
 std::string fingerprint(const std::vector<recgl::Quad> &quads) { return quadFingerprint(quads); }
 
 struct StepsTest : ::testing::Test {
     void SetUp() override {
         useVirtualClock(true);
+        // What a presentation does is checked, not how long it takes; the catch-up's own
+        // tests give it the real budget.
+        setPresentationBudgetUs(unhurriedUs);
         freshShow();
     }
     void TearDown() override {
         playingSong = 0;
         forgetShowSteps();
+        setPresentationBudgetUs(catchUpBudgetUs);
         useVirtualClock(false);
         recgl::setRecording(true);
     }
@@ -183,6 +189,7 @@ TEST_F(StepsTest, AStallIsReplayedStepByStepAndTheShowIsExactAgain) {
         // The process stood still; its next presentation finds the clock far ahead, and the
         // presentations after it come at 60 Hz while the show catches up.
         long at = (3100 + c.stallCs) * 10000;
+        setPresentationBudgetUs(catchUpBudgetUs);  // the catch-up as the program runs it
         int presentations = 0;
         int32_t previous = lastShowStep();
         do {
@@ -193,6 +200,7 @@ TEST_F(StepsTest, AStallIsReplayedStepByStepAndTheShowIsExactAgain) {
             previous = lastShowStep();
             at += 16667;
         } while (lastShowStep() < (at - 16667) / 10000 && presentations < 10000);
+        setPresentationBudgetUs(unhurriedUs);
         const int32_t reached = lastShowStep();
         const ShowSnapshot caughtUp = takeSnapshot();
         EXPECT_TRUE(sameShow(caughtUp, showAfter(reached))) << "the show after the stall is the show as made at "
