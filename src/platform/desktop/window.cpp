@@ -115,8 +115,8 @@ void requestFrame() { glutPostRedisplay(); }
 
 void setFramesRunning(bool on) { glutIdleFunc(on ? idle : nullptr); }
 
-// What was last asked for: freeglut carries a request out later, in its own loop, so that its
-// state would not see a second f pressed in the same frame.
+// What was last asked for. freeglut carries a request out later, in its own loop, so its own
+// state would miss a second f pressed before then.
 static bool fullScreenAsked = false;
 
 void setFullScreen(bool on) {
