@@ -43,6 +43,15 @@ export async function launch({ flags = [], ...options } = {}) {
   };
 }
 
+// A browser as launch() makes it, with a second page for the test hook's frames: { …, hook }.
+// The show's page stays in front, where it gets its animation frames.
+export async function launchWithHook(options) {
+  const browser = await launch(options);
+  browser.hook = await browser.context.newPage();
+  await browser.page.bringToFront();
+  return browser;
+}
+
 // The site served on a free port (faults: see server.js).
 export function serveSite(faults) {
   return serve(siteFolder, faults);

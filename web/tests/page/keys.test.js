@@ -5,16 +5,14 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 
-import { launch, serveSite, openShow, shownStep, waitForStep, pagePicture, frameAt, pageMessage } from './browser.js';
+import { launch, launchWithHook, serveSite, openShow, shownStep, waitForStep, pagePicture, frameAt, pageMessage } from './browser.js';
 import { decodePng, pixelsDiffering, crop } from './png.js';
 
 let site, browser, page, hook;
 before(async () => {
   site = await serveSite();
-  browser = await launch();
-  page = browser.page;
-  hook = await browser.context.newPage();
-  await page.bringToFront();
+  browser = await launchWithHook();
+  ({ page, hook } = browser);
   await openShow(page, `${site.url}index.html?silent`);
 });
 after(async () => {

@@ -5,16 +5,14 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 
-import { launch, serveSite, openShow, shownStep, pagePicture, frameAt } from './browser.js';
+import { launch, launchWithHook, serveSite, openShow, shownStep, pagePicture, frameAt } from './browser.js';
 import { decodePng, pixelsDiffering, brightest } from './png.js';
 
 let site, browser, page, hook;
 before(async () => {
   site = await serveSite();
-  browser = await launch();
-  page = browser.page;
-  hook = await browser.context.newPage();
-  await page.bringToFront();
+  browser = await launchWithHook();
+  ({ page, hook } = browser);
 });
 after(async () => {
   await browser?.close();
