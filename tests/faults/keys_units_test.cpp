@@ -104,6 +104,9 @@ struct SilentPlayerKeys : ::testing::Test {
     }
     void TearDown() override {
         player.stop();
+        // The command still on its way (its connection just closed) ends here, not in the
+        // next test, where its silence would count as that test's.
+        waitForPlayerCommand(answerWaitMs);
         if (showPaused()) togglePause();
         playingSong = 0;
         setExitHook(nullptr);
