@@ -26,12 +26,15 @@ async function musicState(page, wanted, timeout = 30000) {
 }
 
 // The show's clock against the audio clock: both read in one turn of the page's loop.
+// The audio clock is read just before the show's clock too (`before`), so that a test can tell
+// the show's own error from the audio clock moving on between the two readings.
 function clocks(page) {
-  return page.evaluate(() => ({
-    show: window.corvalis._corvalisClock(),
-    heard: (window.corvalisMusic.heardNowMs() - window.corvalisMusic.songHeardMs) / 10,
-    step: window.corvalis._corvalisShownStep(),
-  }));
+  return page.evaluate(() => {
+    const heard = () => (window.corvalisMusic.heardNowMs() - window.corvalisMusic.songHeardMs) / 10;
+    const before = heard();
+    const show = window.corvalis._corvalisClock();
+    return { before, show, heard: heard(), step: window.corvalis._corvalisShownStep() };
+  });
 }
 
 // Opens the show with its music, started without a click; resolves once the song plays.
@@ -58,14 +61,18 @@ test('a click starts the music, the song\'s report 0 starts the show, and its cl
     console.log(`the music started ${started} ms after the click`);
     assert.ok(await browser.page.evaluate(() => document.getElementById('music').hidden), 'the line goes with the click');
     await waitForStep(browser.page, (s) => s >= 0, 'the song\'s first step');
-    let worst = 0;
+    // The show counts whole centiseconds from the centisecond the song was heard in, so it reads
+    // less than 1 cs either side of the audio clock; anything past that is the show's error.
+    let worst = 0, stray = -Infinity;
     for (let i = 0; i < 30; i++) {
       const c = await clocks(browser.page);
       worst = Math.max(worst, Math.abs(c.show - c.heard));
+      stray = Math.max(stray, c.show - (c.heard + 1), c.before - 1 - c.show);
       await sleep(1000);
     }
-    console.log(`over 30 s the show's clock stood at most ${worst.toFixed(2)} cs from the audio clock`);
-    assert.ok(worst <= 1, `the show's clock strayed ${worst.toFixed(2)} cs from the audio clock`);
+    console.log(`over 30 s the show's clock stood at most ${worst.toFixed(2)} cs from the audio clock read after it, `
+      + `and at most ${(stray + 1).toFixed(2)} cs from the nearer of the two readings around it`);
+    assert.ok(stray < 0, `the show's clock strayed ${(stray + 1).toFixed(2)} cs from the audio clock`);
   } finally {
     await browser.close();
   }
